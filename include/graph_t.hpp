@@ -1,0 +1,346 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <queue>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// Thrown by value when an operation is given a node id that the graph does not hold.
+struct NodeNotFound {
+    explicit NodeNotFound(int node_id) : id(node_id) {}
+    int id;
+};
+
+// Thrown by value when get_edge_data is given an edge id that the graph does not hold.
+struct EdgeNotFound {
+    explicit EdgeNotFound(int edge_id) : id(edge_id) {}
+    int id;
+};
+
+// A directed multigraph whose nodes and edges carry payloads of the caller's types. Self-loops and
+// parallel edges are allowed. Nodes and edges are named by int ids handed out from 0 by two separate
+// counters and never reused. Each payload is copied in on insertion and held through a shared handle:
+// lookups return that handle, and copies of the graph share the payload objects, never the structure.
+template <typename NodeType, typename EdgeType>
+class Graph {
+public:
+    struct Node {
+        int id = -1;
+        std::shared_ptr<NodeType> data;
+    };
+
+    struct Edge {
+        int id = -1;
+        int source_id = -1;
+        int dest_id = -1;
+        std::shared_ptr<EdgeType> data;
+    };
+
+    Graph() = default;
+    // The copy has the same ids, edges and counters and shares every payload object with `other`.
+    Graph(const Graph& other) = default;
+    // Leaves `other` empty.
+    Graph(Graph&& other) noexcept : Graph() { swap(other); }
+    // Copy or move assignment; the strong guarantee of copy-and-swap.
+    Graph& operator=(Graph other) noexcept {
+        swap(other);
+        return *this;
+    }
+    ~Graph() = default;
+
+    // Insertions give the strong guarantee: if copying the payload or an allocation throws, the graph
+    // is as before and the next insertion that succeeds returns the id this one would have.
+    // Both throw std::overflow_error rather than hand out std::numeric_limits<int>::max().
+
+    // Returns the new node id.
+    int add_node(const NodeType& payload);
+
+    // Returns the new edge id. Throws NodeNotFound carrying source_id if the graph lacks it, else
+    // carrying dest_id if the graph lacks that.
+    int add_edge(const EdgeType& payload, int source_id, int dest_id);
+
+    bool node_exist(int id) const noexcept;
+
+    // The stored payload itself, shared: changes through the handle show in every later lookup, also
+    // through a const graph. Throws NodeNotFound / EdgeNotFound carrying the id.
+    std::shared_ptr<NodeType> get_node_data(int node_id) const;
+    std::shared_ptr<EdgeType> get_edge_data(int edge_id) const;
+
+    // Destinations of the node's outgoing edges in edge creation order, one entry per edge.
+    // Throws NodeNotFound.
+    std::vector<int> get_successors(int node_id) const;
+
+    // Sources of the node's incoming edges in ascending edge id, one entry per edge; O(in-degree).
+    // Throws NodeNotFound.
+    std::vector<int> get_predecessors(int node_id) const;
+
+    // The lowest edge id from source_id to dest_id, or -1 when there is none; O(out-degree).
+    int find_edge(int source_id, int dest_id) const noexcept;
+
+    // Every simple path from `from` to `to`, both ends included, in depth-first order along the
+    // successor lists; one path per combination of parallel edges. Throws NodeNotFound carrying `from`
+    // if the graph lacks it; a target that the graph lacks gives no path.
+    std::vector<std::vector<int>> all_paths(int from, int to) const;
+
+    // A path of least total weight from `from` to `to` (Dijkstra), both ends included. `f` is called
+    // with an edge's payload and its result truncated toward zero to an int weight. Among equally
+    // light paths the search settles nodes by (distance, node id), walks edges in creation order and
+    // keeps the first predecessor offering a distance. Throws std::runtime_error when either node is
+    // missing or no path exists, std::invalid_argument for a weight that is negative, NaN or beyond
+    // int. A total weight beyond int counts as no path.
+    template <typename WeightFunction>
+    std::vector<int> shortest_path(int from, int to, WeightFunction f) const;
+
+private:
+    friend struct GraphTestAccess;  // lets the container's tests reach the id counters
+
+    // The five tables and counters below are the graph; the index after them only speeds up queries.
+    std::map<int, Node> nodes;
+    std::map<int, Edge> edges;
+    std::map<int, std::vector<int>> adjacency;
+    int next_node_id = 0;
+    int next_edge_id = 0;
+
+    struct OutEdge {
+        int dest_id;
+        int edge_id;
+        const EdgeType* data;  // owned by the edge's record, which lives as long as this entry
+    };
+
+    // Per node, its outgoing edges and the sources of its incoming edges. Node ids are dense, so a
+    // vector indexed by id serves; edge ids only grow, so appending keeps both lists ascending.
+    struct Incidence {
+        std::vector<OutEdge> out;
+        std::vector<int> in_sources;
+    };
+    std::vector<Incidence> incidence;
+
+    void swap(Graph& other) noexcept;
+    static int take_id(int& counter, const char* what);
+    template <typename T>
+    static void reserve_one_more(std::vector<T>& v);
+    template <typename Result>
+    static int to_weight(const Result& result, int edge_id);
+};
+
+template <typename NodeType, typename EdgeType>
+int Graph<NodeType, EdgeType>::add_node(const NodeType& payload) {
+    const int id = take_id(next_node_id, "node");
+    Node node{id, std::make_shared<NodeType>(payload)};
+    reserve_one_more(incidence);
+    const auto node_it = nodes.emplace_hint(nodes.end(), id, std::move(node));
+    try {
+        adjacency.emplace_hint(adjacency.end(), id, std::vector<int>{});
+    } catch (...) {
+        nodes.erase(node_it);
+        throw;
+    }
+    incidence.emplace_back();  // capacity reserved above: cannot throw
+    ++next_node_id;
+    return id;
+}
+
+template <typename NodeType, typename EdgeType>
+int Graph<NodeType, EdgeType>::add_edge(const EdgeType& payload, int source_id, int dest_id) {
+    if (!node_exist(source_id)) throw NodeNotFound(source_id);
+    if (!node_exist(dest_id)) throw NodeNotFound(dest_id);
+    const int id = take_id(next_edge_id, "edge");
+    Edge edge{id, source_id, dest_id, std::make_shared<EdgeType>(payload)};
+    const EdgeType* const data = edge.data.get();
+
+    std::vector<int>& successors = adjacency.find(source_id)->second;
+    std::vector<OutEdge>& out = incidence[source_id].out;
+    std::vector<int>& in_sources = incidence[dest_id].in_sources;
+    reserve_one_more(successors);
+    reserve_one_more(out);
+    reserve_one_more(in_sources);
+    edges.emplace_hint(edges.end(), id, std::move(edge));
+
+    // Capacity is reserved: nothing below can throw.
+    successors.push_back(dest_id);
+    out.push_back(OutEdge{dest_id, id, data});
+    in_sources.push_back(source_id);
+    ++next_edge_id;
+    return id;
+}
+
+template <typename NodeType, typename EdgeType>
+bool Graph<NodeType, EdgeType>::node_exist(int id) const noexcept {
+    // The node table holds exactly the ids 0 .. next_node_id - 1.
+    return 0 <= id && id < next_node_id;
+}
+
+template <typename NodeType, typename EdgeType>
+std::shared_ptr<NodeType> Graph<NodeType, EdgeType>::get_node_data(int node_id) const {
+    if (!node_exist(node_id)) throw NodeNotFound(node_id);
+    return nodes.find(node_id)->second.data;
+}
+
+template <typename NodeType, typename EdgeType>
+std::shared_ptr<EdgeType> Graph<NodeType, EdgeType>::get_edge_data(int edge_id) const {
+    const auto it = edges.find(edge_id);
+    if (it == edges.end()) throw EdgeNotFound(edge_id);
+    return it->second.data;
+}
+
+template <typename NodeType, typename EdgeType>
+std::vector<int> Graph<NodeType, EdgeType>::get_successors(int node_id) const {
+    if (!node_exist(node_id)) throw NodeNotFound(node_id);
+    return adjacency.find(node_id)->second;
+}
+
+template <typename NodeType, typename EdgeType>
+std::vector<int> Graph<NodeType, EdgeType>::get_predecessors(int node_id) const {
+    if (!node_exist(node_id)) throw NodeNotFound(node_id);
+    return incidence[node_id].in_sources;
+}
+
+template <typename NodeType, typename EdgeType>
+int Graph<NodeType, EdgeType>::find_edge(int source_id, int dest_id) const noexcept {
+    if (!node_exist(source_id)) return -1;
+    for (const OutEdge& e : incidence[source_id].out) {
+        if (e.dest_id == dest_id) return e.edge_id;
+    }
+    return -1;
+}
+
+template <typename NodeType, typename EdgeType>
+std::vector<std::vector<int>> Graph<NodeType, EdgeType>::all_paths(int from, int to) const {
+    if (!node_exist(from)) throw NodeNotFound(from);
+    if (from == to) return {{from}};
+
+    // Depth-first search with an explicit stack, so that long chains cannot exhaust the call stack.
+    // path[i] is the i-th node of the current path and next[i] the position in its out list that
+    // the search tries next.
+    std::vector<std::vector<int>> result;
+    std::vector<int> path{from};
+    std::vector<std::size_t> next{0};
+    std::vector<char> on_path(static_cast<std::size_t>(next_node_id), false);
+    on_path[from] = true;
+    while (!path.empty()) {
+        const std::vector<OutEdge>& out = incidence[path.back()].out;
+        std::size_t& position = next.back();
+        if (position == out.size()) {
+            on_path[path.back()] = false;
+            path.pop_back();
+            next.pop_back();
+            continue;
+        }
+        const int dest = out[position++].dest_id;
+        if (on_path[dest]) continue;
+        path.push_back(dest);
+        if (dest == to) {
+            // The search never continues past the target.
+            result.push_back(path);
+            path.pop_back();
+        } else {
+            next.push_back(0);
+            on_path[dest] = true;
+        }
+    }
+    return result;
+}
+
+template <typename NodeType, typename EdgeType>
+template <typename WeightFunction>
+std::vector<int> Graph<NodeType, EdgeType>::shortest_path(int from, int to, WeightFunction f) const {
+    if (!node_exist(from) || !node_exist(to)) {
+        throw std::runtime_error("One or both nodes not found in the graph.");
+    }
+    constexpr int unreached = std::numeric_limits<int>::max();
+    const auto node_count = static_cast<std::size_t>(next_node_id);
+    std::vector<int> dist(node_count, unreached);
+    std::vector<int> prev(node_count, -1);
+    dist[from] = 0;
+
+    // (distance, node id), smallest first. An entry outdated by a later, smaller distance stays
+    // queued and expands its node again when popped; that lowers nothing.
+    using Entry = std::pair<int, int>;
+    std::vector<Entry> storage;
+    storage.reserve(node_count);
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue(std::greater<Entry>{},
+                                                                              std::move(storage));
+    queue.push({0, from});
+    while (!queue.empty()) {
+        const auto [distance, node] = queue.top();
+        queue.pop();
+        if (node == to) break;
+        for (const OutEdge& e : incidence[node].out) {
+            const int weight = to_weight(f(*e.data), e.edge_id);
+            const int candidate = weight > unreached - distance ? unreached : distance + weight;
+            if (candidate < dist[e.dest_id]) {
+                dist[e.dest_id] = candidate;
+                prev[e.dest_id] = node;
+                queue.push({candidate, e.dest_id});
+            }
+        }
+    }
+    if (dist[to] == unreached) throw std::runtime_error("No path found");
+
+    std::vector<int> path;
+    for (int at = to; at != from; at = prev[at]) path.push_back(at);
+    path.push_back(from);
+    return {path.rbegin(), path.rend()};
+}
+
+template <typename NodeType, typename EdgeType>
+void Graph<NodeType, EdgeType>::swap(Graph& other) noexcept {
+    nodes.swap(other.nodes);
+    edges.swap(other.edges);
+    adjacency.swap(other.adjacency);
+    std::swap(next_node_id, other.next_node_id);
+    std::swap(next_edge_id, other.next_edge_id);
+    incidence.swap(other.incidence);
+}
+
+template <typename NodeType, typename EdgeType>
+int Graph<NodeType, EdgeType>::take_id(int& counter, const char* what) {
+    if (counter == std::numeric_limits<int>::max()) {
+        throw std::overflow_error(std::string("Graph: no ") + what + " id left");
+    }
+    return counter;
+}
+
+// Grows capacity geometrically ahead of a push_back, so that the push_back itself cannot throw.
+template <typename NodeType, typename EdgeType>
+template <typename T>
+void Graph<NodeType, EdgeType>::reserve_one_more(std::vector<T>& v) {
+    if (v.size() == v.capacity()) v.reserve(v.empty() ? 4 : 2 * v.size());
+}
+
+template <typename NodeType, typename EdgeType>
+template <typename Result>
+int Graph<NodeType, EdgeType>::to_weight(const Result& result, int edge_id) {
+    const auto invalid = [edge_id](const char* why) {
+        return std::invalid_argument("Weight of edge " + std::to_string(edge_id) + " is " + why);
+    };
+    if constexpr (std::is_floating_point_v<Result>) {
+        if (std::isnan(result)) throw invalid("not a number");
+        const Result truncated = std::trunc(result);
+        if (truncated < 0) throw invalid("negative");
+        // 2^31 is exact in every floating-point type, unlike int's maximum.
+        if (!(truncated < -static_cast<Result>(std::numeric_limits<int>::min()))) throw invalid("beyond int");
+        return static_cast<int>(truncated);
+    } else if constexpr (std::is_integral_v<Result> && !std::is_same_v<Result, bool>) {
+        if constexpr (std::is_signed_v<Result>) {
+            if (result < 0) throw invalid("negative");
+        }
+        if (static_cast<std::make_unsigned_t<Result>>(result) >
+            static_cast<unsigned>(std::numeric_limits<int>::max())) {
+            throw invalid("beyond int");
+        }
+        return static_cast<int>(result);
+    } else {
+        const int weight = static_cast<int>(result);
+        if (weight < 0) throw invalid("negative");
+        return weight;
+    }
+}
