@@ -1,0 +1,200 @@
+#include <catch2/catch_test_macros.hpp>
+#include <catch2/generators/catch_generators.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "edge_data.hpp"
+#include "graph_t.hpp"
+#include "route_length.hpp"
+
+namespace {
+
+using Route = EdgeData<RouteLength>;
+using RouteGraph = Graph<std::string, Route>;
+using Ids = std::vector<int>;
+
+Route route(const std::string& text, double length) {
+    Route r;
+    r.set_string(text);
+    r.set_length(length);
+    return r;
+}
+
+struct Diamond {
+    RouteGraph g;
+    int a = 0, b = 0, c = 0, d = 0;
+};
+
+Diamond make_diamond() {
+    Diamond f;
+    f.a = f.g.add_node("A");
+    f.b = f.g.add_node("B");
+    f.c = f.g.add_node("C");
+    f.d = f.g.add_node("D");
+    f.g.add_edge(route("msg-ab", 1.0), f.a, f.b);
+    f.g.add_edge(route("msg-ac", 2.0), f.a, f.c);
+    f.g.add_edge(route("msg-bd", 3.0), f.b, f.d);
+    f.g.add_edge(route("msg-cd", 4.0), f.c, f.d);
+    return f;
+}
+
+// Same answers for nodes and edges 0 .. count - 1, and the same payload objects behind them.
+void require_same_graph(const RouteGraph& x, const RouteGraph& y, int count) {
+    for (int id = 0; id < count; ++id) {
+        CAPTURE(id);
+        REQUIRE(x.get_node_data(id) == y.get_node_data(id));
+        REQUIRE(x.get_edge_data(id) == y.get_edge_data(id));
+        REQUIRE(x.get_successors(id) == y.get_successors(id));
+        REQUIRE(x.get_predecessors(id) == y.get_predecessors(id));
+        for (int dest = 0; dest < count; ++dest) REQUIRE(x.find_edge(id, dest) == y.find_edge(id, dest));
+    }
+    REQUIRE_FALSE(x.node_exist(count));
+}
+
+template <typename NotFound, typename Call>
+int carried_id(Call&& call) {
+    try {
+        call();
+    } catch (const NotFound& e) {
+        return e.id;
+    }
+    FAIL("the expected exception was not thrown");
+    return 0;
+}
+
+}  // namespace
+
+TEST_CASE("a copy answers like its source and shares its payload objects") {
+    const auto f = make_diamond();
+    const RouteGraph copy(f.g);
+    require_same_graph(copy, f.g, 4);
+    REQUIRE(copy.get_predecessors(f.d) == Ids{f.b, f.c});
+
+    copy.get_edge_data(0)->set_length(9.5);
+    REQUIRE(f.g.get_edge_data(0)->get_length() == 9.5);
+}
+
+TEST_CASE("a copy and its source grow apart, each from the same next ids") {
+    const bool grow_copy = GENERATE(true, false);
+    CAPTURE(grow_copy);
+    auto f = make_diamond();
+    RouteGraph copy(f.g);
+    RouteGraph& grown = grow_copy ? copy : f.g;
+    RouteGraph& other = grow_copy ? f.g : copy;
+
+    REQUIRE(grown.add_edge(route("msg-bc", 5.0), f.b, f.c) == 4);
+    REQUIRE(grown.add_node("E") == 4);
+    REQUIRE(grown.get_successors(f.b) == Ids{f.d, f.c});
+    REQUIRE(grown.get_predecessors(f.c) == Ids{f.a, f.b});
+
+    REQUIRE(other.get_successors(f.b) == Ids{f.d});
+    REQUIRE(other.get_predecessors(f.c) == Ids{f.a});
+    REQUIRE(other.find_edge(f.b, f.c) == -1);
+    REQUIRE_FALSE(other.node_exist(4));
+    REQUIRE(carried_id<EdgeNotFound>([&] { other.get_edge_data(4); }) == 4);
+
+    // Both counters of the other graph stayed where the copy left them.
+    REQUIRE(other.add_edge(route("msg-da", 6.0), f.d, f.a) == 4);
+    REQUIRE(other.add_node("F") == 4);
+    REQUIRE(other.get_edge_data(4)->get_string() == "msg-da");
+    REQUIRE(grown.get_edge_data(4)->get_string() == "msg-bc");
+    REQUIRE(*other.get_node_data(4) == "F");
+    REQUIRE(*grown.get_node_data(4) == "E");
+    REQUIRE(other.get_successors(f.d) == Ids{f.a});
+    REQUIRE(grown.get_successors(f.d).empty());
+}
+
+TEST_CASE("a copy keeps empty lists, parallel edges and self-loops in order") {
+    RouteGraph g;
+    const int x = g.add_node("X");
+    const int y = g.add_node("Y");
+    const int z = g.add_node("Z");
+    g.add_edge(route("xy", 1.0), x, y);
+    g.add_edge(route("xy again", 1.0), x, y);
+    g.add_edge(route("xx", 1.0), x, x);
+
+    const RouteGraph copy(g);
+    REQUIRE(copy.get_successors(x) == Ids{y, y, x});
+    REQUIRE(copy.get_predecessors(x) == Ids{x});
+    REQUIRE(copy.get_predecessors(y) == Ids{x, x});
+    REQUIRE(copy.get_successors(z).empty());
+    REQUIRE(copy.get_predecessors(z).empty());
+    REQUIRE(copy.find_edge(x, y) == 0);
+    REQUIRE(copy.find_edge(x, x) == 2);
+}
+
+TEST_CASE("either of a graph and its copy may end first") {
+    const bool source_ends_first = GENERATE(true, false);
+    CAPTURE(source_ends_first);
+    auto source = std::make_unique<RouteGraph>(make_diamond().g);
+    auto copy = std::make_unique<RouteGraph>(*source);
+    (source_ends_first ? source : copy).reset();
+    const RouteGraph& survivor = source_ends_first ? *copy : *source;
+
+    REQUIRE(*survivor.get_node_data(0) == "A");
+    REQUIRE(survivor.get_edge_data(0)->get_string() == "msg-ab");
+    REQUIRE(survivor.get_predecessors(3) == Ids{1, 2});
+    // Reads every edge payload through the survivor's own records.
+    REQUIRE(survivor.shortest_path(0, 3, [](const Route& r) { return r.get_length(); }) == Ids{0, 1, 3});
+}
+
+TEST_CASE("a moved-from graph is empty and starts its ids at 0 again") {
+    const bool by_assignment = GENERATE(false, true);
+    CAPTURE(by_assignment);
+    auto f = make_diamond();
+    const auto payload_a = f.g.get_node_data(f.a);
+    std::optional<RouteGraph> target;
+    if (by_assignment) {
+        target.emplace();
+        target->add_node("replaced");
+        *target = std::move(f.g);
+    } else {
+        target.emplace(std::move(f.g));
+    }
+
+    REQUIRE(target->get_node_data(f.a) == payload_a);
+    REQUIRE(target->get_successors(f.a) == Ids{f.b, f.c});
+    REQUIRE(target->get_predecessors(f.d) == Ids{f.b, f.c});
+    REQUIRE(target->find_edge(f.c, f.d) == 3);
+
+    RouteGraph& source = f.g;
+    REQUIRE_FALSE(source.node_exist(0));
+    REQUIRE(carried_id<NodeNotFound>([&] { source.get_successors(0); }) == 0);
+    REQUIRE(carried_id<EdgeNotFound>([&] { source.get_edge_data(0); }) == 0);
+    REQUIRE(source.find_edge(f.a, f.b) == -1);
+    REQUIRE(source.add_node("P") == 0);
+    REQUIRE(source.add_node("Q") == 1);
+    REQUIRE(source.add_edge(route("msg-pq", 1.0), 0, 1) == 0);
+    REQUIRE(source.get_successors(0) == Ids{1});
+    REQUIRE(source.get_predecessors(1) == Ids{0});
+
+    REQUIRE(*target->get_node_data(0) == "A");
+    REQUIRE(target->add_node("E") == 4);
+    REQUIRE(target->add_edge(route("msg-be", 1.0), f.b, 4) == 4);
+}
+
+TEST_CASE("copy assignment replaces the whole target graph") {
+    auto f = make_diamond();
+    RouteGraph target;
+    for (int i = 0; i < 6; ++i) target.add_node("old");
+    target.add_edge(route("old", 1.0), 5, 5);
+
+    target = f.g;
+    require_same_graph(target, f.g, 4);
+    REQUIRE_FALSE(target.node_exist(5));
+
+    REQUIRE(target.add_node("E") == 4);
+    REQUIRE(target.add_edge(route("msg-bc", 5.0), f.b, f.c) == 4);
+    REQUIRE_FALSE(f.g.node_exist(4));
+    REQUIRE(f.g.get_successors(f.b) == Ids{f.d});
+
+    // Assigning a graph to itself keeps it whole.
+    RouteGraph& same = target;
+    target = same;
+    REQUIRE(target.get_successors(f.b) == Ids{f.d, f.c});
+    REQUIRE(*target.get_node_data(4) == "E");
+}
