@@ -9,19 +9,11 @@
 #include <type_traits>
 
 #include "edge_data.hpp"
+#include "fixtures.hpp"
 #include "graph_t.hpp"
 #include "route_length.hpp"
 
 namespace {
-
-using Route = EdgeData<RouteLength>;
-
-Route route(const std::string& text, double length) {
-    Route r;
-    r.set_string(text);
-    r.set_length(length);
-    return r;
-}
 
 // A second decorator, to see EdgeData combine more than one.
 class Priority {

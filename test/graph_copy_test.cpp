@@ -7,40 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "edge_data.hpp"
+#include "fixtures.hpp"
 #include "graph_t.hpp"
-#include "route_length.hpp"
 
 namespace {
 
-using Route = EdgeData<RouteLength>;
 using RouteGraph = Graph<std::string, Route>;
-using Ids = std::vector<int>;
-
-Route route(const std::string& text, double length) {
-    Route r;
-    r.set_string(text);
-    r.set_length(length);
-    return r;
-}
-
-struct Diamond {
-    RouteGraph g;
-    int a = 0, b = 0, c = 0, d = 0;
-};
-
-Diamond make_diamond() {
-    Diamond f;
-    f.a = f.g.add_node("A");
-    f.b = f.g.add_node("B");
-    f.c = f.g.add_node("C");
-    f.d = f.g.add_node("D");
-    f.g.add_edge(route("msg-ab", 1.0), f.a, f.b);
-    f.g.add_edge(route("msg-ac", 2.0), f.a, f.c);
-    f.g.add_edge(route("msg-bd", 3.0), f.b, f.d);
-    f.g.add_edge(route("msg-cd", 4.0), f.c, f.d);
-    return f;
-}
 
 // Same answers for nodes and edges 0 .. count - 1, and the same payload objects behind them.
 void require_same_graph(const RouteGraph& x, const RouteGraph& y, int count) {
@@ -55,21 +27,10 @@ void require_same_graph(const RouteGraph& x, const RouteGraph& y, int count) {
     REQUIRE_FALSE(x.node_exist(count));
 }
 
-template <typename NotFound, typename Call>
-int carried_id(Call&& call) {
-    try {
-        call();
-    } catch (const NotFound& e) {
-        return e.id;
-    }
-    FAIL("the expected exception was not thrown");
-    return 0;
-}
-
 }  // namespace
 
 TEST_CASE("a copy answers like its source and shares its payload objects") {
-    const auto f = make_diamond();
+    const auto f = make_diamond<std::string, Route>();
     const RouteGraph copy(f.g);
     require_same_graph(copy, f.g, 4);
     REQUIRE(copy.get_predecessors(f.d) == Ids{f.b, f.c});
@@ -81,7 +42,7 @@ TEST_CASE("a copy answers like its source and shares its payload objects") {
 TEST_CASE("a copy and its source grow apart, each from the same next ids") {
     const bool grow_copy = GENERATE(true, false);
     CAPTURE(grow_copy);
-    auto f = make_diamond();
+    auto f = make_diamond<std::string, Route>();
     RouteGraph copy(f.g);
     RouteGraph& grown = grow_copy ? copy : f.g;
     RouteGraph& other = grow_copy ? f.g : copy;
@@ -130,7 +91,7 @@ TEST_CASE("a copy keeps empty lists, parallel edges and self-loops in order") {
 TEST_CASE("either of a graph and its copy may end first") {
     const bool source_ends_first = GENERATE(true, false);
     CAPTURE(source_ends_first);
-    auto source = std::make_unique<RouteGraph>(make_diamond().g);
+    auto source = std::make_unique<RouteGraph>(make_diamond<std::string, Route>().g);
     auto copy = std::make_unique<RouteGraph>(*source);
     (source_ends_first ? source : copy).reset();
     const RouteGraph& survivor = source_ends_first ? *copy : *source;
@@ -145,7 +106,7 @@ TEST_CASE("either of a graph and its copy may end first") {
 TEST_CASE("a moved-from graph is empty and starts its ids at 0 again") {
     const bool by_assignment = GENERATE(false, true);
     CAPTURE(by_assignment);
-    auto f = make_diamond();
+    auto f = make_diamond<std::string, Route>();
     const auto payload_a = f.g.get_node_data(f.a);
     std::optional<RouteGraph> target;
     if (by_assignment) {
@@ -178,7 +139,7 @@ TEST_CASE("a moved-from graph is empty and starts its ids at 0 again") {
 }
 
 TEST_CASE("copy assignment replaces the whole target graph") {
-    auto f = make_diamond();
+    auto f = make_diamond<std::string, Route>();
     RouteGraph target;
     for (int i = 0; i < 6; ++i) target.add_node("old");
     target.add_edge(route("old", 1.0), 5, 5);

@@ -6,36 +6,18 @@
 #include <tuple>
 #include <vector>
 
+#include "fixtures.hpp"
 #include "graph_t.hpp"
 
 namespace {
 
 using StringGraph = Graph<std::string, std::string>;
-using Ids = std::vector<int>;
-
-struct Diamond {
-    StringGraph g;
-    int a = 0, b = 0, c = 0, d = 0;
-};
-
-Diamond make_diamond() {
-    Diamond f;
-    f.a = f.g.add_node("A");
-    f.b = f.g.add_node("B");
-    f.c = f.g.add_node("C");
-    f.d = f.g.add_node("D");
-    f.g.add_edge("msg-ab", f.a, f.b);
-    f.g.add_edge("msg-ac", f.a, f.c);
-    f.g.add_edge("msg-bd", f.b, f.d);
-    f.g.add_edge("msg-cd", f.c, f.d);
-    return f;
-}
 
 // Edges added out of node order, with parallel edges and a self-loop, so that a sorted, grouped or
 // de-duplicated list differs from the right one:
 // 0 a->c, 1 c->d, 2 a->b, 3 b->d, 4 a->c, 5 c->d, 6 d->d.
-Diamond make_tangle() {
-    Diamond f;
+Diamond<std::string> make_tangle() {
+    Diamond<std::string> f;
     f.a = f.g.add_node("A");
     f.b = f.g.add_node("B");
     f.c = f.g.add_node("C");
@@ -48,18 +30,6 @@ Diamond make_tangle() {
     f.g.add_edge("cd again", f.c, f.d);
     f.g.add_edge("dd", f.d, f.d);
     return f;
-}
-
-// The id carried by the NotFound that `call` throws.
-template <typename NotFound, typename Call>
-int carried_id(Call&& call) {
-    try {
-        call();
-    } catch (const NotFound& e) {
-        return e.id;
-    }
-    FAIL("the expected exception was not thrown");
-    return 0;
 }
 
 }  // namespace
@@ -121,7 +91,7 @@ TEST_CASE("looking up an absent id throws the matching exception carrying that i
     const bool empty = std::get<0>(row);
     const int id = std::get<1>(row);
     CAPTURE(lookup, empty, id);
-    const StringGraph g = empty ? StringGraph{} : make_diamond().g;
+    const StringGraph g = empty ? StringGraph{} : make_diamond<std::string>().g;
 
     if (lookup == "edge data") {
         REQUIRE(carried_id<EdgeNotFound>([&] { g.get_edge_data(id); }) == id);
@@ -135,7 +105,7 @@ TEST_CASE("looking up an absent id throws the matching exception carrying that i
 }
 
 TEST_CASE("node ids and edge ids are looked up in their own tables") {
-    auto f = make_diamond();
+    auto f = make_diamond<std::string>();
     REQUIRE(*f.g.get_node_data(0) == "A");
     REQUIRE(*f.g.get_edge_data(0) == "msg-ab");
 
@@ -156,7 +126,7 @@ TEST_CASE("node ids and edge ids are looked up in their own tables") {
 }
 
 TEST_CASE("a change through a payload handle shows in later lookups, also through a const graph") {
-    auto f = make_diamond();
+    auto f = make_diamond<std::string>();
     const StringGraph& g = f.g;
     *g.get_node_data(f.a) = "A changed";
     *g.get_edge_data(0) = "msg-ab changed";
@@ -167,7 +137,7 @@ TEST_CASE("a change through a payload handle shows in later lookups, also throug
 }
 
 TEST_CASE("returned id lists are independent copies") {
-    auto f = make_diamond();
+    auto f = make_diamond<std::string>();
     auto successors = f.g.get_successors(f.a);
     auto predecessors = f.g.get_predecessors(f.d);
     successors.push_back(f.d);

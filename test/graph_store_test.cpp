@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures.hpp"
 #include "graph_t.hpp"
 
 namespace {
@@ -86,26 +87,6 @@ private:
     std::string text_;
 };
 
-template <typename Payload>
-struct Diamond {
-    Graph<Payload, Payload> g;
-    int a = 0, b = 0, c = 0, d = 0;
-};
-
-template <typename Payload>
-Diamond<Payload> make_diamond() {
-    Diamond<Payload> f;
-    f.a = f.g.add_node(Payload("A"));
-    f.b = f.g.add_node(Payload("B"));
-    f.c = f.g.add_node(Payload("C"));
-    f.d = f.g.add_node(Payload("D"));
-    f.g.add_edge(Payload("msg-ab"), f.a, f.b);
-    f.g.add_edge(Payload("msg-ac"), f.a, f.c);
-    f.g.add_edge(Payload("msg-bd"), f.b, f.d);
-    f.g.add_edge(Payload("msg-cd"), f.c, f.d);
-    return f;
-}
-
 template <typename G>
 std::string shape(const G& g) {
     return GraphTestAccess::shape(g);
@@ -120,7 +101,7 @@ struct Insertion {
 };
 const Insertion insertions[] = {
     {"a node", true, 0, 0},
-    {"an edge between nodes without edges that way", false, 3, 0},
+    {"an edge out of a node without outgoing edges", false, 3, 0},
     {"a parallel edge", false, 0, 1},
     {"a self-loop", false, 3, 3},
 };
@@ -137,20 +118,6 @@ template <typename G>
 std::string stored_payload(const G& g, const Insertion& insertion, int id) {
     return insertion.node ? payload_of(*g.get_node_data(id)) : payload_of(*g.get_edge_data(id));
 }
-
-// The id carried by the NodeNotFound that `call` throws.
-template <typename Call>
-int missing_node(Call&& call) {
-    try {
-        call();
-    } catch (const NodeNotFound& e) {
-        return e.id;
-    }
-    FAIL("no NodeNotFound was thrown");
-    return 0;
-}
-
-using Ids = std::vector<int>;
 
 }  // namespace
 
@@ -207,7 +174,7 @@ TEST_CASE("a failed add_edge names the missing end, source first, and changes no
     auto f = make_diamond<std::string>();
     const std::string before = shape(f.g);
 
-    REQUIRE(missing_node([&] { f.g.add_edge("msg", source, dest); }) == std::get<2>(row));
+    REQUIRE(carried_id<NodeNotFound>([&] { f.g.add_edge("msg", source, dest); }) == std::get<2>(row));
     REQUIRE(shape(f.g) == before);
     REQUIRE(f.g.add_edge("msg-ad", f.a, f.d) == 4);
 }
@@ -287,32 +254,34 @@ TEST_CASE("an insertion whose payload copy throws leaves the graph as it was") {
 TEST_CASE("an insertion whose allocation fails leaves the graph as it was") {
     for (const Insertion& insertion : insertions) {
         INFO("inserting " << insertion.what);
-        auto f = make_diamond<std::string>();
-        const std::string before = shape(f.g);
+        auto undisturbed = make_diamond<std::string>();
+        insert(undisturbed.g, insertion, std::string("inserted without trouble"));
 
-        // Fail the first allocation, then the second, and so on, until the insertion gets through.
-        int failures = 0;
-        int id = -1;
-        std::string payload;
-        for (long n = 1; id < 0 && n <= 100; ++n) {
-            // Long enough to need the heap, and different per attempt to expose a record left behind.
-            payload = "payload of attempt number " + std::to_string(n);
+        // Fail the first allocation, then the second, and so on, each time in a fresh graph since a
+        // failed attempt may leave spare capacity behind, until the insertion gets through.
+        bool got_through = false;
+        for (long n = 1; !got_through; ++n) {
+            CAPTURE(n);
+            REQUIRE(n < 100);
+            auto f = make_diamond<std::string>();
+            const std::string before = shape(f.g);
+            const std::string refused = "refused, and long enough to need the heap";
             allocations_before_failure = n;
             try {
-                id = insert(f.g, insertion, payload);
+                insert(f.g, insertion, refused);
+                got_through = true;
             } catch (const std::bad_alloc&) {
-                ++failures;
             }
             allocations_before_failure = 0;
-            if (id < 0) REQUIRE(shape(f.g) == before);
+            if (got_through) {
+                REQUIRE(n > 1);
+                break;
+            }
+            REQUIRE(shape(f.g) == before);
+            REQUIRE(insert(f.g, insertion, std::string("inserted without trouble")) == 4);
+            REQUIRE(stored_payload(f.g, insertion, 4) == "inserted without trouble");
+            REQUIRE(shape(f.g) == shape(undisturbed.g));
         }
-        REQUIRE(failures > 0);
-        REQUIRE(id == 4);
-        REQUIRE(stored_payload(f.g, insertion, id) == payload);
-
-        auto undisturbed = make_diamond<std::string>();
-        insert(undisturbed.g, insertion, payload);
-        REQUIRE(shape(f.g) == shape(undisturbed.g));
     }
 }
 
