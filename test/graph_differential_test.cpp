@@ -381,44 +381,42 @@ void try_edge_with_missing_end(Case& c, Rng& rng) {
     REQUIRE(thrown.failure == "NodeNotFound " + std::to_string(c.model.has(source) ? dest : source));
 }
 
+// Runs `check` on the random generator and weight mix of each of the first `count` seeds.
+template <typename Check>
+void for_each_seed(int count, Check&& check) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t seed = base_seed + static_cast<std::uint64_t>(i);
+        CAPTURE(seed);
+        Rng rng(seed);
+        check(rng, weight_mix_for(seed));
+    }
+}
+
 }  // namespace
 
 TEST_CASE("neighbour queries and find_edge agree with a linear scan of the edge list") {
-    for (int i = 0; i < graph_count; ++i) {
-        const std::uint64_t seed = base_seed + static_cast<std::uint64_t>(i);
-        CAPTURE(seed);
-        Rng rng(seed);
-        const Case c = random_case(rng, weight_mix_for(seed));
+    for_each_seed(graph_count, [](Rng& rng, WeightMix mix) {
+        const Case c = random_case(rng, mix);
         check_structure(c.graph, c.model);
-    }
+    });
 }
 
 TEST_CASE("all_paths lists the simple paths of a recursive depth-first search in its order") {
-    for (int i = 0; i < graph_count; ++i) {
-        const std::uint64_t seed = base_seed + static_cast<std::uint64_t>(i);
-        CAPTURE(seed);
-        Rng rng(seed);
-        const Case c = random_case(rng, weight_mix_for(seed));
+    for_each_seed(graph_count, [](Rng& rng, WeightMix mix) {
+        const Case c = random_case(rng, mix);
         check_all_paths(c.graph, c.model);
-    }
+    });
 }
 
 TEST_CASE("shortest_path gives textbook Dijkstra's path, failure and number of weighings") {
-    for (int i = 0; i < graph_count; ++i) {
-        const std::uint64_t seed = base_seed + static_cast<std::uint64_t>(i);
-        CAPTURE(seed);
-        Rng rng(seed);
-        const Case c = random_case(rng, weight_mix_for(seed));
+    for_each_seed(graph_count, [](Rng& rng, WeightMix mix) {
+        const Case c = random_case(rng, mix);
         check_shortest_paths(c.graph, c.model);
-    }
+    });
 }
 
 TEST_CASE("a copy and its source grow apart, each still matching its own model") {
-    for (int i = 0; i < copy_count; ++i) {
-        const std::uint64_t seed = base_seed + static_cast<std::uint64_t>(i);
-        CAPTURE(seed);
-        Rng rng(seed);
-        const WeightMix mix = weight_mix_for(seed);
+    for_each_seed(copy_count, [](Rng& rng, WeightMix mix) {
         Case source = random_case(rng, mix);
         Case copy{source.model, source.graph};
 
@@ -438,5 +436,5 @@ TEST_CASE("a copy and its source grow apart, each still matching its own model")
         add_random_edge(source, rng, mix);
         check_structure(source.graph, source.model);
         check_structure(copy.graph, copy.model);
-    }
+    });
 }
