@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -257,36 +258,46 @@ std::vector<int> Graph<NodeType, EdgeType>::shortest_path(int from, int to, Weig
     }
     constexpr int unreached = std::numeric_limits<int>::max();
     const auto node_count = static_cast<std::size_t>(next_node_id);
-    std::vector<int> dist(node_count, unreached);
-    std::vector<int> prev(node_count, -1);
-    dist[from] = 0;
+    // Per node, the least distance found so far and the node it was reached from.
+    struct Reach {
+        int dist;
+        int prev;
+    };
+    std::vector<Reach> reach(node_count, Reach{unreached, -1});
+    reach[from].dist = 0;
 
-    // (distance, node id), smallest first. An entry outdated by a later, smaller distance stays
-    // queued and expands its node again when popped; that lowers nothing.
-    using Entry = std::pair<int, int>;
-    std::vector<Entry> storage;
+    // (distance, node id), smallest first, packed into one integer whose order is the pairs' order
+    // as both halves are non-negative. An entry outdated by a later, smaller distance stays queued
+    // and expands its node again when popped; that lowers nothing.
+    const auto entry = [](int distance, int node) {
+        return std::uint64_t{static_cast<std::uint32_t>(distance)} << 32 | static_cast<std::uint32_t>(node);
+    };
+    std::vector<std::uint64_t> storage;
     storage.reserve(node_count);
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue(std::greater<Entry>{},
-                                                                              std::move(storage));
-    queue.push({0, from});
+    std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<std::uint64_t>> queue(
+        std::greater<std::uint64_t>{}, std::move(storage));
+    queue.push(entry(0, from));
     while (!queue.empty()) {
-        const auto [distance, node] = queue.top();
+        const std::uint64_t top = queue.top();
         queue.pop();
+        const auto distance = static_cast<int>(top >> 32);
+        const auto node = static_cast<int>(top & 0xffffffffu);
         if (node == to) break;
         for (const OutEdge& e : incidence[node].out) {
             const int weight = to_weight(f(*e.data), e.edge_id);
             const int candidate = weight > unreached - distance ? unreached : distance + weight;
-            if (candidate < dist[e.dest_id]) {
-                dist[e.dest_id] = candidate;
-                prev[e.dest_id] = node;
-                queue.push({candidate, e.dest_id});
+            Reach& r = reach[e.dest_id];
+            if (candidate < r.dist) {
+                r.dist = candidate;
+                r.prev = node;
+                queue.push(entry(candidate, e.dest_id));
             }
         }
     }
-    if (dist[to] == unreached) throw std::runtime_error("No path found");
+    if (reach[to].dist == unreached) throw std::runtime_error("No path found");
 
     std::vector<int> path;
-    for (int at = to; at != from; at = prev[at]) path.push_back(at);
+    for (int at = to; at != from; at = reach[at].prev) path.push_back(at);
     path.push_back(from);
     return {path.rbegin(), path.rend()};
 }

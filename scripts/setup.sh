@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building and testing the project needs on Debian 12, and nothing when it is all present:
 # a C++ compiler, CMake, make, Catch2 3 (from the release's backports suite, as the main suite has only
-# Catch2 2) and xmllint (the command-line tests check that the XML reports are well formed).
+# Catch2 2), Google Benchmark (the tests run each benchmark once) and xmllint (the command-line tests
+# check that the XML reports are well formed). Further packages may be named as arguments.
 set -euo pipefail
 
-packages=(g++ make cmake libcatch2-dev libxml2-utils)
+packages=(g++ make cmake libcatch2-dev libbenchmark-dev libxml2-utils "$@")
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 

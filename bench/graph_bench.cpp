@@ -1,0 +1,652 @@
+// Times the container's construction, copy, queries, all_paths and shortest_path as the graph grows,
+// against a plain depth-first search over vectors and, when built with it, Boost.Graph. Before timing,
+// every pair of compared implementations must agree on its result; a disagreement fails the run.
+
+#include "graph_t.hpp"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <map>
+#include <new>
+#include <numeric>
+#include <optional>
+#include <queue>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifdef GRAPH_BENCH_WITH_BOOST
+// GCC 12 reports the boost::optional inside Boost's edge iterator, used by the copy constructor, as
+// maybe uninitialized; a known false positive, silenced only for these headers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+#pragma GCC diagnostic pop
+#endif
+
+// Heap accounting for the memory report. Off by default, so the timed cases pay one branch per
+// allocation; counts malloc's usable size because that is what the heap really hands out.
+namespace {
+struct HeapCount {
+    bool on = false;
+    long long bytes = 0;
+    long long blocks = 0;
+};
+HeapCount heap;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) throw std::bad_alloc();
+    if (heap.on) {
+        heap.bytes += static_cast<long long>(malloc_usable_size(p));
+        ++heap.blocks;
+    }
+    return p;
+}
+
+// Not inlined: GCC would otherwise pair the std::free inside with the caller's operator new and
+// warn of a mismatch.
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    if (p != nullptr && heap.on) {
+        heap.bytes -= static_cast<long long>(malloc_usable_size(p));
+        --heap.blocks;
+    }
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+using IntGraph = Graph<int, int>;
+using Adjacency = std::vector<std::vector<int>>;
+using Paths = std::vector<std::vector<int>>;
+
+constexpr int edges_per_node = 8;
+constexpr std::uint64_t seed = 20240601;
+
+// A timing of results that disagree means nothing, so a disagreement ends the run with status 1.
+[[noreturn]] void disagree(const std::string& what) {
+    std::fprintf(stderr, "graph_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+struct WeightedEdge {
+    int source;
+    int dest;
+    int weight;
+};
+
+struct EdgeList {
+    int node_count = 0;
+    std::vector<WeightedEdge> edges;
+};
+
+// Both ends uniform over the nodes, weights uniform in 1..100.
+EdgeList random_edges(int node_count, int edge_count) {
+    std::mt19937_64 rng(seed + static_cast<std::uint64_t>(node_count));
+    std::uniform_int_distribution<int> node(0, node_count - 1);
+    std::uniform_int_distribution<int> weight(1, 100);
+    EdgeList list{node_count, {}};
+    list.edges.reserve(static_cast<std::size_t>(edge_count));
+    for (int i = 0; i < edge_count; ++i) {
+        const int source = node(rng);
+        const int dest = node(rng);
+        list.edges.push_back({source, dest, weight(rng)});
+    }
+    return list;
+}
+
+// Every node has exactly edges_per_node out-edges and as many in-edges: each round joins the nodes
+// along a random permutation.
+EdgeList fixed_degree_edges(int node_count) {
+    std::mt19937_64 rng(seed ^ static_cast<std::uint64_t>(node_count));
+    std::vector<int> permutation(static_cast<std::size_t>(node_count));
+    EdgeList list{node_count, {}};
+    list.edges.reserve(permutation.size() * edges_per_node);
+    for (int round = 0; round < edges_per_node; ++round) {
+        std::iota(permutation.begin(), permutation.end(), 0);
+        std::shuffle(permutation.begin(), permutation.end(), rng);
+        for (int i = 0; i < node_count; ++i) list.edges.push_back({i, permutation[i], 1 + round});
+    }
+    return list;
+}
+
+IntGraph make_graph(const EdgeList& list) {
+    IntGraph g;
+    for (int i = 0; i < list.node_count; ++i) g.add_node(i);
+    for (const WeightedEdge& e : list.edges) g.add_edge(e.weight, e.source, e.dest);
+    return g;
+}
+
+Adjacency make_adjacency(const EdgeList& list) {
+    Adjacency adjacency(static_cast<std::size_t>(list.node_count));
+    for (const WeightedEdge& e : list.edges) adjacency[e.source].push_back(e.dest);
+    return adjacency;
+}
+
+#ifdef GRAPH_BENCH_WITH_BOOST
+using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                         boost::property<boost::edge_weight_t, int>>;
+using BoostVertex = boost::graph_traits<BoostGraph>::vertex_descriptor;
+
+BoostGraph make_boost_graph(const EdgeList& list) {
+    BoostGraph g(static_cast<std::size_t>(list.node_count));
+    for (const WeightedEdge& e : list.edges) {
+        boost::add_edge(static_cast<BoostVertex>(e.source), static_cast<BoostVertex>(e.dest), e.weight, g);
+    }
+    return g;
+}
+#endif
+
+// Builds a case's data once per size, not once per timing run, and keeps it, so that runs of
+// different cases can interleave (--benchmark_enable_random_interleaving) without rebuilding.
+template <typename Data>
+class SizeCache {
+public:
+    template <typename Make>
+    Data& get(long size, Make make) {
+        auto it = data_.find(size);
+        if (it == data_.end()) it = data_.emplace(size, make(size)).first;
+        return it->second;
+    }
+
+private:
+    std::map<long, Data> data_;
+};
+
+// The machine may be shared: besides mean and median, report the fastest repetition, the one
+// least disturbed by other work.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+void over_graph_sizes(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(10)->Range(1000, 100000)->ComputeStatistics("min", fastest);
+}
+
+void over_path_counts(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(10)->Range(100, 100000)->ComputeStatistics("min", fastest);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and copy
+
+void BM_build(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    const EdgeList list = random_edges(nodes, edges_per_node * nodes);
+    for (auto _ : state) {
+        std::optional<IntGraph> g(std::in_place);
+        for (int i = 0; i < nodes; ++i) g->add_node(i);
+        for (const WeightedEdge& e : list.edges) g->add_edge(e.weight, e.source, e.dest);
+        benchmark::DoNotOptimize(*g);
+        // Teardown is not construction.
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["edges/s"] = benchmark::Counter(static_cast<double>(list.edges.size()),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_build)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A copy that lost an edge or a payload would be cheaper to make; check it has neither.
+void check_copy(const IntGraph& original, const EdgeList& list) {
+    const IntGraph copy(original);
+    for (int v = 0; v < list.node_count; ++v) {
+        if (copy.get_successors(v) != original.get_successors(v)) disagree("a copy has other successors");
+    }
+    for (int e = 0; e < static_cast<int>(list.edges.size()); ++e) {
+        if (copy.get_edge_data(e) != original.get_edge_data(e)) disagree("a copy does not share its payloads");
+    }
+}
+
+void BM_copy(benchmark::State& state) {
+    static SizeCache<IntGraph> cache;
+    const IntGraph& original = cache.get(state.range(0), [](long n) {
+        const int nodes = static_cast<int>(n);
+        const EdgeList list = random_edges(nodes, edges_per_node * nodes);
+        IntGraph g = make_graph(list);
+        check_copy(g, list);
+        return g;
+    });
+    for (auto _ : state) {
+        std::optional<IntGraph> copy(std::in_place, original);
+        benchmark::DoNotOptimize(*copy);
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_copy)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+#ifdef GRAPH_BENCH_WITH_BOOST
+void BM_build_boost(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    const EdgeList list = random_edges(nodes, edges_per_node * nodes);
+    for (auto _ : state) {
+        std::optional<BoostGraph> g(std::in_place);
+        for (int i = 0; i < nodes; ++i) boost::add_vertex(*g);
+        for (const WeightedEdge& e : list.edges) {
+            boost::add_edge(static_cast<BoostVertex>(e.source), static_cast<BoostVertex>(e.dest), e.weight, *g);
+        }
+        benchmark::DoNotOptimize(*g);
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["edges/s"] = benchmark::Counter(static_cast<double>(list.edges.size()),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_build_boost)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_copy_boost(benchmark::State& state) {
+    static SizeCache<BoostGraph> cache;
+    const BoostGraph& original = cache.get(state.range(0), [](long n) {
+        const int nodes = static_cast<int>(n);
+        return make_boost_graph(random_edges(nodes, edges_per_node * nodes));
+    });
+    for (auto _ : state) {
+        std::optional<BoostGraph> copy(std::in_place, original);
+        benchmark::DoNotOptimize(*copy);
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_copy_boost)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Queries on nodes of fixed degree. Ids come from a precomputed random sequence, so the cost
+// includes the cache misses a large graph causes.
+
+constexpr std::size_t query_count = 1 << 16;
+
+struct QueryCase {
+    IntGraph graph;
+    std::vector<int> nodes;
+    std::vector<std::pair<int, int>> linked;  // (source, one of its successors)
+    std::vector<int> edge_ids;
+};
+
+QueryCase make_query_case(long n) {
+    const int node_count = static_cast<int>(n);
+    const EdgeList list = fixed_degree_edges(node_count);
+    QueryCase q{make_graph(list), {}, {}, {}};
+    const Adjacency adjacency = make_adjacency(list);
+    std::mt19937_64 rng(seed + 1);
+    std::uniform_int_distribution<int> node(0, node_count - 1);
+    std::uniform_int_distribution<int> slot(0, edges_per_node - 1);
+    std::uniform_int_distribution<int> edge(0, static_cast<int>(list.edges.size()) - 1);
+    for (std::size_t i = 0; i < query_count; ++i) {
+        const int u = node(rng);
+        q.nodes.push_back(u);
+        q.linked.emplace_back(u, adjacency[u][slot(rng)]);
+        q.edge_ids.push_back(edge(rng));
+    }
+    return q;
+}
+
+const QueryCase& query_case(benchmark::State& state) {
+    static SizeCache<QueryCase> cache;
+    return cache.get(state.range(0), make_query_case);
+}
+
+template <typename Query>
+void run_queries(benchmark::State& state, Query query) {
+    const QueryCase& q = query_case(state);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        query(q, i);
+        i = (i + 1) & (query_count - 1);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_get_successors(benchmark::State& state) {
+    run_queries(state, [](const QueryCase& q, std::size_t i) {
+        benchmark::DoNotOptimize(q.graph.get_successors(q.nodes[i]));
+    });
+}
+
+void BM_get_predecessors(benchmark::State& state) {
+    run_queries(state, [](const QueryCase& q, std::size_t i) {
+        benchmark::DoNotOptimize(q.graph.get_predecessors(q.nodes[i]));
+    });
+}
+
+void BM_find_edge(benchmark::State& state) {
+    run_queries(state, [](const QueryCase& q, std::size_t i) {
+        benchmark::DoNotOptimize(q.graph.find_edge(q.linked[i].first, q.linked[i].second));
+    });
+}
+
+void BM_node_exist(benchmark::State& state) {
+    run_queries(state, [](const QueryCase& q, std::size_t i) {
+        benchmark::DoNotOptimize(q.graph.node_exist(q.nodes[i]));
+    });
+}
+
+void BM_get_edge_data(benchmark::State& state) {
+    run_queries(state, [](const QueryCase& q, std::size_t i) {
+        benchmark::DoNotOptimize(q.graph.get_edge_data(q.edge_ids[i]));
+    });
+}
+
+#define GRAPH_QUERY_BENCHMARK(name) \
+    BENCHMARK(name)->Apply(over_graph_sizes)->Complexity(benchmark::oLogN)
+GRAPH_QUERY_BENCHMARK(BM_get_successors);
+GRAPH_QUERY_BENCHMARK(BM_get_predecessors);
+GRAPH_QUERY_BENCHMARK(BM_find_edge);
+GRAPH_QUERY_BENCHMARK(BM_node_exist);
+GRAPH_QUERY_BENCHMARK(BM_get_edge_data);
+#undef GRAPH_QUERY_BENCHMARK
+
+// ---------------------------------------------------------------------------------------------
+// all_paths on a layered DAG: a source, layers of layer_width nodes each joined to every node of
+// the next, and a target, so there are layer_width^layers paths.
+
+constexpr int layer_width = 10;
+
+struct LayeredCase {
+    IntGraph graph;
+    Adjacency adjacency;
+    int source = 0;
+    int target = 0;
+    std::size_t path_count = 0;
+    bool checked = false;
+};
+
+LayeredCase make_layered_case(long path_count) {
+    int layers = 0;
+    for (long p = 1; p < path_count; p *= layer_width) ++layers;
+    const int target = 1 + layers * layer_width;
+    EdgeList list{target + 1, {}};
+    const auto layer_node = [](int layer, int k) { return 1 + layer * layer_width + k; };
+    for (int k = 0; k < layer_width; ++k) list.edges.push_back({0, layer_node(0, k), 1});
+    for (int layer = 0; layer + 1 < layers; ++layer) {
+        for (int a = 0; a < layer_width; ++a) {
+            for (int b = 0; b < layer_width; ++b) list.edges.push_back({layer_node(layer, a), layer_node(layer + 1, b), 1});
+        }
+    }
+    for (int k = 0; k < layer_width; ++k) list.edges.push_back({layer_node(layers - 1, k), target, 1});
+    return {make_graph(list), make_adjacency(list), 0, target, static_cast<std::size_t>(path_count), false};
+}
+
+// The plain search all_paths is measured against: recursive, same successor order, same rule of
+// never passing through the target or a node already on the path.
+void plain_dfs(const Adjacency& adjacency, int node, int to, std::vector<int>& path, std::vector<char>& on_path,
+               Paths& out) {
+    for (const int next : adjacency[node]) {
+        if (on_path[next]) continue;
+        path.push_back(next);
+        if (next == to) {
+            out.push_back(path);
+        } else {
+            on_path[next] = true;
+            plain_dfs(adjacency, next, to, path, on_path, out);
+            on_path[next] = false;
+        }
+        path.pop_back();
+    }
+}
+
+Paths plain_all_paths(const Adjacency& adjacency, int from, int to) {
+    if (from == to) return {{from}};
+    Paths out;
+    std::vector<int> path{from};
+    std::vector<char> on_path(adjacency.size(), false);
+    on_path[from] = true;
+    plain_dfs(adjacency, from, to, path, on_path, out);
+    return out;
+}
+
+LayeredCase& layered_case(benchmark::State& state) {
+    static SizeCache<LayeredCase> cache;
+    LayeredCase& c = cache.get(state.range(0), make_layered_case);
+    if (!c.checked) {
+        c.checked = true;
+        const Paths ours = c.graph.all_paths(c.source, c.target);
+        const Paths plain = plain_all_paths(c.adjacency, c.source, c.target);
+        if (ours != plain || ours.size() != c.path_count) {
+            disagree("all_paths and the plain DFS disagree at " + std::to_string(c.path_count) + " paths");
+        }
+    }
+    return c;
+}
+
+void report_paths(benchmark::State& state, std::size_t path_count) {
+    state.SetComplexityN(state.range(0));
+    state.counters["paths/s"] =
+        benchmark::Counter(static_cast<double>(path_count), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_all_paths(benchmark::State& state) {
+    const LayeredCase& c = layered_case(state);
+    for (auto _ : state) benchmark::DoNotOptimize(c.graph.all_paths(c.source, c.target));
+    report_paths(state, c.path_count);
+}
+
+void BM_all_paths_plain_dfs(benchmark::State& state) {
+    const LayeredCase& c = layered_case(state);
+    for (auto _ : state) benchmark::DoNotOptimize(plain_all_paths(c.adjacency, c.source, c.target));
+    report_paths(state, c.path_count);
+}
+
+BENCHMARK(BM_all_paths)->Apply(over_path_counts)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_all_paths_plain_dfs)->Apply(over_path_counts)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+
+// ---------------------------------------------------------------------------------------------
+// shortest_path on random sparse graphs, from node 0 to the node farthest from it.
+
+struct SparseCase {
+    EdgeList list;
+    IntGraph graph;
+#ifdef GRAPH_BENCH_WITH_BOOST
+    BoostGraph boost_graph;
+#endif
+    int source = 0;
+    int target = 0;
+    int distance = 0;
+    bool checked = false;
+};
+
+// Textbook Dijkstra over the edge list: the reference the timed implementations are checked against.
+std::vector<int> reference_distances(const EdgeList& list, int source) {
+    std::vector<std::vector<std::pair<int, int>>> out(static_cast<std::size_t>(list.node_count));
+    for (const WeightedEdge& e : list.edges) out[e.source].emplace_back(e.dest, e.weight);
+    constexpr int unreached = std::numeric_limits<int>::max();
+    std::vector<int> dist(out.size(), unreached);
+    using Entry = std::pair<int, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    dist[source] = 0;
+    queue.push({0, source});
+    while (!queue.empty()) {
+        const auto [d, u] = queue.top();
+        queue.pop();
+        if (d > dist[u]) continue;
+        for (const auto& [v, w] : out[u]) {
+            if (d + w < dist[v]) {
+                dist[v] = d + w;
+                queue.push({dist[v], v});
+            }
+        }
+    }
+    return dist;
+}
+
+SparseCase make_sparse_case(long n) {
+    const int nodes = static_cast<int>(n);
+    EdgeList list = random_edges(nodes, edges_per_node * nodes);
+    IntGraph graph = make_graph(list);
+#ifdef GRAPH_BENCH_WITH_BOOST
+    BoostGraph boost_graph = make_boost_graph(list);
+#endif
+    const std::vector<int> dist = reference_distances(list, 0);
+    int target = 0;
+    for (int v = 0; v < nodes; ++v) {
+        if (dist[v] != std::numeric_limits<int>::max() && dist[v] > dist[target]) target = v;
+    }
+    const int distance = dist[target];
+    return {std::move(list), std::move(graph),
+#ifdef GRAPH_BENCH_WITH_BOOST
+            std::move(boost_graph),
+#endif
+            0, target, distance, false};
+}
+
+const auto edge_weight = [](int w) { return w; };
+
+// Total weight of a node sequence, taking the lightest parallel edge at each step; -1 if some
+// step has no edge.
+long long path_weight(const EdgeList& list, const std::vector<int>& path) {
+    std::vector<std::vector<std::pair<int, int>>> out(static_cast<std::size_t>(list.node_count));
+    for (const WeightedEdge& e : list.edges) out[e.source].emplace_back(e.dest, e.weight);
+    long long total = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        int lightest = -1;
+        for (const auto& [v, w] : out[path[i - 1]]) {
+            if (v == path[i] && (lightest < 0 || w < lightest)) lightest = w;
+        }
+        if (lightest < 0) return -1;
+        total += lightest;
+    }
+    return total;
+}
+
+#ifdef GRAPH_BENCH_WITH_BOOST
+std::vector<int> boost_shortest_path(const BoostGraph& g, int from, int to, int& distance) {
+    const std::size_t n = boost::num_vertices(g);
+    std::vector<int> dist(n);
+    std::vector<BoostVertex> pred(n);
+    boost::dijkstra_shortest_paths(g, static_cast<BoostVertex>(from),
+                                   boost::predecessor_map(pred.data()).distance_map(dist.data()));
+    distance = dist[to];
+    std::vector<int> path;
+    for (BoostVertex at = static_cast<BoostVertex>(to); at != static_cast<BoostVertex>(from); at = pred[at]) {
+        path.push_back(static_cast<int>(at));
+    }
+    path.push_back(from);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+#endif
+
+const SparseCase& sparse_case(benchmark::State& state) {
+    static SizeCache<SparseCase> cache;
+    SparseCase& c = cache.get(state.range(0), make_sparse_case);
+    if (!c.checked) {
+        c.checked = true;
+        const std::vector<int> ours = c.graph.shortest_path(c.source, c.target, edge_weight);
+        const bool ends = !ours.empty() && ours.front() == c.source && ours.back() == c.target;
+        if (!ends || path_weight(c.list, ours) != c.distance) {
+            disagree("shortest_path is not a lightest path at V=" + std::to_string(state.range(0)));
+        }
+#ifdef GRAPH_BENCH_WITH_BOOST
+        int boost_distance = -1;
+        const std::vector<int> theirs = boost_shortest_path(c.boost_graph, c.source, c.target, boost_distance);
+        if (boost_distance != c.distance || path_weight(c.list, theirs) != c.distance) {
+            disagree("Boost's Dijkstra disagrees at V=" + std::to_string(state.range(0)));
+        }
+#endif
+    }
+    return c;
+}
+
+void BM_shortest_path(benchmark::State& state) {
+    const SparseCase& c = sparse_case(state);
+    for (auto _ : state) benchmark::DoNotOptimize(c.graph.shortest_path(c.source, c.target, edge_weight));
+    state.SetComplexityN(state.range(0));
+    state.counters["distance"] = c.distance;
+}
+BENCHMARK(BM_shortest_path)->Apply(over_graph_sizes)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+
+#ifdef GRAPH_BENCH_WITH_BOOST
+void BM_shortest_path_boost(benchmark::State& state) {
+    const SparseCase& c = sparse_case(state);
+    int distance = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(boost_shortest_path(c.boost_graph, c.source, c.target, distance));
+    state.SetComplexityN(state.range(0));
+    state.counters["distance"] = distance;
+}
+BENCHMARK(BM_shortest_path_boost)->Apply(over_graph_sizes)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Heap held per edge: live bytes after building V nodes and then 8V edges, divided by the edges.
+// "node B/edge" is the share of the nodes alone, "edge B/edge" what adding the edges costs.
+
+constexpr int memory_nodes = 100000;
+
+template <typename AddNodes, typename AddEdges>
+void measure_heap(benchmark::State& state, AddNodes add_nodes, AddEdges add_edges) {
+    const EdgeList list = random_edges(memory_nodes, edges_per_node * memory_nodes);
+    const double edge_count = static_cast<double>(list.edges.size());
+    long long node_bytes = 0;
+    long long edge_bytes = 0;
+    long long blocks = 0;
+    for (auto _ : state) {
+        heap = HeapCount{true, 0, 0};
+        auto g = add_nodes(memory_nodes);
+        node_bytes = heap.bytes;
+        add_edges(g, list);
+        edge_bytes = heap.bytes - node_bytes;
+        blocks = heap.blocks;
+        heap.on = false;
+        benchmark::DoNotOptimize(g);
+    }
+    state.counters["B/edge"] = static_cast<double>(node_bytes + edge_bytes) / edge_count;
+    state.counters["node B/edge"] = static_cast<double>(node_bytes) / edge_count;
+    state.counters["edge B/edge"] = static_cast<double>(edge_bytes) / edge_count;
+    state.counters["allocs/edge"] = static_cast<double>(blocks) / edge_count;
+    state.counters["MiB"] = static_cast<double>(node_bytes + edge_bytes) / (1024.0 * 1024.0);
+}
+
+void BM_memory(benchmark::State& state) {
+    measure_heap(
+        state,
+        [](int nodes) {
+            IntGraph g;
+            for (int i = 0; i < nodes; ++i) g.add_node(i);
+            return g;
+        },
+        [](IntGraph& g, const EdgeList& list) {
+            for (const WeightedEdge& e : list.edges) g.add_edge(e.weight, e.source, e.dest);
+        });
+}
+BENCHMARK(BM_memory)->Iterations(1)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
+#ifdef GRAPH_BENCH_WITH_BOOST
+void BM_memory_boost(benchmark::State& state) {
+    measure_heap(
+        state,
+        [](int nodes) {
+            BoostGraph g;
+            for (int i = 0; i < nodes; ++i) boost::add_vertex(g);
+            return g;
+        },
+        [](BoostGraph& g, const EdgeList& list) {
+            for (const WeightedEdge& e : list.edges) {
+                boost::add_edge(static_cast<BoostVertex>(e.source), static_cast<BoostVertex>(e.dest), e.weight, g);
+            }
+        });
+}
+BENCHMARK(BM_memory_boost)->Iterations(1)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
