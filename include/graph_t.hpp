@@ -103,7 +103,8 @@ public:
 private:
     friend struct GraphTestAccess;  // lets the container's tests reach the id counters
 
-    // The five tables and counters below are the graph; the index after them only speeds up queries.
+    // The three tables and two counters below are the graph; the index after them only speeds up
+    // queries.
     std::map<int, Node> nodes;
     std::map<int, Edge> edges;
     std::map<int, std::vector<int>> adjacency;
