@@ -15,7 +15,7 @@ for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "Missing packages: ${missing[*]}" >&2
-    echo "Install them as root with: sudo $0" >&2
+    echo "Install them as root with: sudo bash $0 $*" >&2
     exit 1
 fi
 
