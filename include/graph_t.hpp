@@ -96,7 +96,7 @@ public:
     // light paths the search settles nodes by (distance, node id), walks edges in creation order and
     // keeps the first predecessor offering a distance. Throws std::runtime_error when either node is
     // missing or no path exists, std::invalid_argument for a weight that is negative, NaN or beyond
-    // int. A total weight beyond int counts as no path.
+    // int. A total weight of int's maximum or more counts as no path.
     template <typename WeightFunction>
     std::vector<int> shortest_path(int from, int to, WeightFunction f) const;
 
