@@ -180,19 +180,24 @@ void over_path_counts(benchmark::internal::Benchmark* b) {
 // ---------------------------------------------------------------------------------------------
 // Construction and copy
 
+// Times `make` alone: tearing down what it made is not part of building or copying it. The result
+// is moved into place, which costs both graph types a few pointer swaps.
+template <typename Make>
+void time_without_teardown(benchmark::State& state, Make make) {
+    for (auto _ : state) {
+        std::optional<decltype(make())> made;
+        made.emplace(make());
+        benchmark::DoNotOptimize(*made);
+        state.PauseTiming();
+        made.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_build(benchmark::State& state) {
     const int nodes = static_cast<int>(state.range(0));
     const EdgeList list = random_edges(nodes, edges_per_node * nodes);
-    for (auto _ : state) {
-        std::optional<IntGraph> g(std::in_place);
-        for (int i = 0; i < nodes; ++i) g->add_node(i);
-        for (const WeightedEdge& e : list.edges) g->add_edge(e.weight, e.source, e.dest);
-        benchmark::DoNotOptimize(*g);
-        // Teardown is not construction.
-        state.PauseTiming();
-        g.reset();
-        state.ResumeTiming();
-    }
+    time_without_teardown(state, [&] { return make_graph(list); });
     state.SetComplexityN(state.range(0));
     state.counters["edges/s"] = benchmark::Counter(static_cast<double>(list.edges.size()),
                                                    benchmark::Counter::kIsIterationInvariantRate);
@@ -219,13 +224,7 @@ void BM_copy(benchmark::State& state) {
         check_copy(g, list);
         return g;
     });
-    for (auto _ : state) {
-        std::optional<IntGraph> copy(std::in_place, original);
-        benchmark::DoNotOptimize(*copy);
-        state.PauseTiming();
-        copy.reset();
-        state.ResumeTiming();
-    }
+    time_without_teardown(state, [&] { return IntGraph(original); });
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_copy)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
@@ -234,17 +233,7 @@ BENCHMARK(BM_copy)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)->Comp
 void BM_build_boost(benchmark::State& state) {
     const int nodes = static_cast<int>(state.range(0));
     const EdgeList list = random_edges(nodes, edges_per_node * nodes);
-    for (auto _ : state) {
-        std::optional<BoostGraph> g(std::in_place);
-        for (int i = 0; i < nodes; ++i) boost::add_vertex(*g);
-        for (const WeightedEdge& e : list.edges) {
-            boost::add_edge(static_cast<BoostVertex>(e.source), static_cast<BoostVertex>(e.dest), e.weight, *g);
-        }
-        benchmark::DoNotOptimize(*g);
-        state.PauseTiming();
-        g.reset();
-        state.ResumeTiming();
-    }
+    time_without_teardown(state, [&] { return make_boost_graph(list); });
     state.SetComplexityN(state.range(0));
     state.counters["edges/s"] = benchmark::Counter(static_cast<double>(list.edges.size()),
                                                    benchmark::Counter::kIsIterationInvariantRate);
@@ -257,13 +246,7 @@ void BM_copy_boost(benchmark::State& state) {
         const int nodes = static_cast<int>(n);
         return make_boost_graph(random_edges(nodes, edges_per_node * nodes));
     });
-    for (auto _ : state) {
-        std::optional<BoostGraph> copy(std::in_place, original);
-        benchmark::DoNotOptimize(*copy);
-        state.PauseTiming();
-        copy.reset();
-        state.ResumeTiming();
-    }
+    time_without_teardown(state, [&] { return BoostGraph(original); });
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_copy_boost)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
