@@ -1,18 +1,20 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
-#include <queue>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "graph_detail/search_queue.hpp"
 
 // Thrown by value when an operation is given a node id that the graph does not hold.
 struct NodeNotFound {
@@ -47,7 +49,7 @@ public:
 
     Graph() = default;
     // The copy has the same ids, edges and counters and shares every payload object with `other`.
-    Graph(const Graph& other) = default;
+    Graph(const Graph& other);
     // Leaves `other` empty.
     Graph(Graph&& other) noexcept : Graph() { swap(other); }
     // Copy or move assignment; the strong guarantee of copy-and-swap.
@@ -103,8 +105,8 @@ public:
 private:
     friend struct GraphTestAccess;  // lets the container's tests reach the id counters
 
-    // The three tables and two counters below are the graph; the index after them only speeds up
-    // queries.
+    // The three tables and two counters below are the graph; everything after them is derived from
+    // them and only speeds up insertions and queries.
     std::map<int, Node> nodes;
     std::map<int, Edge> edges;
     std::map<int, std::vector<int>> adjacency;
@@ -122,9 +124,27 @@ private:
     struct Incidence {
         std::vector<OutEdge> out;
         std::vector<int> in_sources;
+        std::vector<int>* successors;  // the node's list in `adjacency`, whose elements never move
     };
     std::vector<Incidence> incidence;
 
+    // Edge records by id, in blocks of a fixed size, so that growing never moves a large array.
+    static constexpr std::size_t edge_block_size = 1024;
+    using EdgeBlock = std::array<const Edge*, edge_block_size>;
+    std::vector<std::unique_ptr<EdgeBlock>> edge_blocks;
+
+    // What shortest_path knows of a node: the least distance found so far and where it came from.
+    struct Reach {
+        int dist;
+        int prev;
+    };
+
+    template <typename Queue, typename WeightFunction>
+    std::vector<int> lightest_path(int from, int to, WeightFunction& f) const;
+    template <typename Queue>
+    void prefetch_upcoming(const Queue& queue, const std::vector<Reach>& reach) const noexcept;
+    const Edge* edge_record(int edge_id) const noexcept;
+    const Edge*& edge_slot(int edge_id);
     void swap(Graph& other) noexcept;
     static int take_id(int& counter, const char* what);
     template <typename T>
@@ -134,18 +154,35 @@ private:
 };
 
 template <typename NodeType, typename EdgeType>
+Graph<NodeType, EdgeType>::Graph(const Graph& other)
+    : nodes(other.nodes),
+      edges(other.edges),
+      adjacency(other.adjacency),
+      next_node_id(other.next_node_id),
+      next_edge_id(other.next_edge_id),
+      incidence(other.incidence) {
+    // The copied index still points into `other`'s tables; its payload pointers stay right, as the
+    // payloads are shared.
+    auto list = adjacency.begin();
+    for (Incidence& record : incidence) record.successors = &(list++)->second;
+    edge_blocks.reserve(other.edge_blocks.size());
+    for (const auto& [id, edge] : edges) edge_slot(id) = &edge;
+}
+
+template <typename NodeType, typename EdgeType>
 int Graph<NodeType, EdgeType>::add_node(const NodeType& payload) {
     const int id = take_id(next_node_id, "node");
     Node node{id, std::make_shared<NodeType>(payload)};
     reserve_one_more(incidence);
     const auto node_it = nodes.emplace_hint(nodes.end(), id, std::move(node));
+    std::vector<int>* successors;
     try {
-        adjacency.emplace_hint(adjacency.end(), id, std::vector<int>{});
+        successors = &adjacency.emplace_hint(adjacency.end(), id, std::vector<int>{})->second;
     } catch (...) {
         nodes.erase(node_it);
         throw;
     }
-    incidence.emplace_back();  // capacity reserved above: cannot throw
+    incidence.push_back(Incidence{{}, {}, successors});  // capacity reserved above: cannot throw
     ++next_node_id;
     return id;
 }
@@ -155,21 +192,21 @@ int Graph<NodeType, EdgeType>::add_edge(const EdgeType& payload, int source_id, 
     if (!node_exist(source_id)) throw NodeNotFound(source_id);
     if (!node_exist(dest_id)) throw NodeNotFound(dest_id);
     const int id = take_id(next_edge_id, "edge");
+    Incidence& source = incidence[source_id];
+    Incidence& dest = incidence[dest_id];
     Edge edge{id, source_id, dest_id, std::make_shared<EdgeType>(payload)};
     const EdgeType* const data = edge.data.get();
+    reserve_one_more(*source.successors);
+    reserve_one_more(source.out);
+    reserve_one_more(dest.in_sources);
+    const Edge*& slot = edge_slot(id);
+    const auto edge_it = edges.emplace_hint(edges.end(), id, std::move(edge));
 
-    std::vector<int>& successors = adjacency.find(source_id)->second;
-    std::vector<OutEdge>& out = incidence[source_id].out;
-    std::vector<int>& in_sources = incidence[dest_id].in_sources;
-    reserve_one_more(successors);
-    reserve_one_more(out);
-    reserve_one_more(in_sources);
-    edges.emplace_hint(edges.end(), id, std::move(edge));
-
-    // Capacity is reserved: nothing below can throw.
-    successors.push_back(dest_id);
-    out.push_back(OutEdge{dest_id, id, data});
-    in_sources.push_back(source_id);
+    // Every allocation is done: nothing below can throw.
+    slot = &edge_it->second;
+    source.successors->push_back(dest_id);
+    source.out.push_back(OutEdge{dest_id, id, data});
+    dest.in_sources.push_back(source_id);
     ++next_edge_id;
     return id;
 }
@@ -188,15 +225,19 @@ std::shared_ptr<NodeType> Graph<NodeType, EdgeType>::get_node_data(int node_id) 
 
 template <typename NodeType, typename EdgeType>
 std::shared_ptr<EdgeType> Graph<NodeType, EdgeType>::get_edge_data(int edge_id) const {
-    const auto it = edges.find(edge_id);
-    if (it == edges.end()) throw EdgeNotFound(edge_id);
-    return it->second.data;
+    const Edge* const edge = edge_record(edge_id);
+    if (edge == nullptr) throw EdgeNotFound(edge_id);
+    return edge->data;
 }
 
 template <typename NodeType, typename EdgeType>
 std::vector<int> Graph<NodeType, EdgeType>::get_successors(int node_id) const {
     if (!node_exist(node_id)) throw NodeNotFound(node_id);
-    return adjacency.find(node_id)->second;
+    // The out list holds the same destinations in the same order, and sits nearer at hand.
+    const std::vector<OutEdge>& out = incidence[node_id].out;
+    std::vector<int> successors(out.size());
+    std::transform(out.begin(), out.end(), successors.begin(), [](const OutEdge& e) { return e.dest_id; });
+    return successors;
 }
 
 template <typename NodeType, typename EdgeType>
@@ -257,33 +298,28 @@ std::vector<int> Graph<NodeType, EdgeType>::shortest_path(int from, int to, Weig
     if (!node_exist(from) || !node_exist(to)) {
         throw std::runtime_error("One or both nodes not found in the graph.");
     }
+    // Both queues pop in the same order; on small graphs the radix queue's fixed costs outweigh
+    // what it saves.
+    if (next_node_id < GRAPH_RADIX_QUEUE_MIN_NODES) return lightest_path<graph_detail::BinaryQueue>(from, to, f);
+    return lightest_path<graph_detail::RadixQueue>(from, to, f);
+}
+
+template <typename NodeType, typename EdgeType>
+template <typename Queue, typename WeightFunction>
+std::vector<int> Graph<NodeType, EdgeType>::lightest_path(int from, int to, WeightFunction& f) const {
     constexpr int unreached = std::numeric_limits<int>::max();
     const auto node_count = static_cast<std::size_t>(next_node_id);
-    // Per node, the least distance found so far and the node it was reached from.
-    struct Reach {
-        int dist;
-        int prev;
-    };
     std::vector<Reach> reach(node_count, Reach{unreached, -1});
     reach[from].dist = 0;
 
-    // (distance, node id), smallest first, packed into one integer whose order is the pairs' order
-    // as both halves are non-negative. An entry outdated by a later, smaller distance stays queued
-    // and expands its node again when popped; that lowers nothing.
-    const auto entry = [](int distance, int node) {
-        return std::uint64_t{static_cast<std::uint32_t>(distance)} << 32 | static_cast<std::uint32_t>(node);
-    };
-    std::vector<std::uint64_t> storage;
-    storage.reserve(node_count);
-    std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<std::uint64_t>> queue(
-        std::greater<std::uint64_t>{}, std::move(storage));
-    queue.push(entry(0, from));
+    // An entry outdated by a later, smaller distance stays queued and expands its node again when
+    // popped; that lowers nothing.
+    Queue queue(node_count);
+    queue.push(0, from);
     while (!queue.empty()) {
-        const std::uint64_t top = queue.top();
-        queue.pop();
-        const auto distance = static_cast<int>(top >> 32);
-        const auto node = static_cast<int>(top & 0xffffffffu);
+        const auto [distance, node] = queue.pop();
         if (node == to) break;
+        prefetch_upcoming(queue, reach);
         for (const OutEdge& e : incidence[node].out) {
             const int weight = to_weight(f(*e.data), e.edge_id);
             const int candidate = weight > unreached - distance ? unreached : distance + weight;
@@ -291,7 +327,7 @@ std::vector<int> Graph<NodeType, EdgeType>::shortest_path(int from, int to, Weig
             if (candidate < r.dist) {
                 r.dist = candidate;
                 r.prev = node;
-                queue.push(entry(candidate, e.dest_id));
+                queue.push(candidate, e.dest_id);
             }
         }
     }
@@ -303,6 +339,45 @@ std::vector<int> Graph<NodeType, EdgeType>::shortest_path(int from, int to, Weig
     return {path.rbegin(), path.rend()};
 }
 
+// Warms the cache for the nodes that pop next, in stages that each find what they read fetched by
+// the stage before: a node's record 16 pops ahead, its out list 8 ahead, and 4 ahead the payloads
+// and distance entries that the out list leads to.
+template <typename NodeType, typename EdgeType>
+template <typename Queue>
+GRAPH_DETAIL_PREFETCHING void Graph<NodeType, EdgeType>::prefetch_upcoming(const Queue& queue, const std::vector<Reach>& reach) const noexcept {
+    if (const int node = queue.upcoming(16); node >= 0) graph_detail::prefetch(&incidence[node]);
+    if (const int node = queue.upcoming(8); node >= 0) {
+        const std::vector<OutEdge>& out = incidence[node].out;
+        const char* const end = reinterpret_cast<const char*>(out.data() + out.size());
+        for (const char* line = reinterpret_cast<const char*>(out.data()); line < end; line += 64) {
+            graph_detail::prefetch(line);
+        }
+    }
+    if (const int node = queue.upcoming(4); node >= 0) {
+        for (const OutEdge& e : incidence[node].out) {
+            graph_detail::prefetch(e.data);
+            graph_detail::prefetch(&reach[e.dest_id]);
+        }
+    }
+}
+
+template <typename NodeType, typename EdgeType>
+auto Graph<NodeType, EdgeType>::edge_record(int edge_id) const noexcept -> const Edge* {
+    if (edge_id < 0) return nullptr;
+    const auto block = static_cast<std::size_t>(edge_id) / edge_block_size;
+    if (block >= edge_blocks.size() || !edge_blocks[block]) return nullptr;
+    return (*edge_blocks[block])[static_cast<std::size_t>(edge_id) % edge_block_size];
+}
+
+// The index entry for `edge_id`, allocating its block first if needed.
+template <typename NodeType, typename EdgeType>
+auto Graph<NodeType, EdgeType>::edge_slot(int edge_id) -> const Edge*& {
+    const auto block = static_cast<std::size_t>(edge_id) / edge_block_size;
+    if (block >= edge_blocks.size()) edge_blocks.resize(block + 1);
+    if (!edge_blocks[block]) edge_blocks[block] = std::make_unique<EdgeBlock>();
+    return (*edge_blocks[block])[static_cast<std::size_t>(edge_id) % edge_block_size];
+}
+
 template <typename NodeType, typename EdgeType>
 void Graph<NodeType, EdgeType>::swap(Graph& other) noexcept {
     nodes.swap(other.nodes);
@@ -311,6 +386,7 @@ void Graph<NodeType, EdgeType>::swap(Graph& other) noexcept {
     std::swap(next_node_id, other.next_node_id);
     std::swap(next_edge_id, other.next_edge_id);
     incidence.swap(other.incidence);
+    edge_blocks.swap(other.edge_blocks);
 }
 
 template <typename NodeType, typename EdgeType>
