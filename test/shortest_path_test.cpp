@@ -263,6 +263,12 @@ TEST_CASE("a weight that is negative, NaN or beyond int is refused with its edge
         Log log;
         CHECK(g.shortest_path(A, B, logged(log)) == std::vector<int>{A, B});
         CHECK(log == Log{"ab"});
+
+        // The README's example: the search to b stops before it weighs bc; the search to c weighs it.
+        const LinkGraph chain = make_graph(3, {{A, B, "ab", 1}, {B, C, "bc", -1}});
+        const auto weight = [](const Link& link) { return link.weight; };
+        CHECK(chain.shortest_path(A, B, weight) == std::vector<int>{A, B});
+        CHECK_THROWS_MATCHES(chain.shortest_path(A, C, weight), std::invalid_argument, names_edge(1));
     }
 }
 
