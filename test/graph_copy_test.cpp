@@ -69,6 +69,44 @@ TEST_CASE("a copy and its source grow apart, each from the same next ids") {
     REQUIRE(grown.get_successors(f.d).empty());
 }
 
+TEST_CASE("a copy of an empty graph is empty, and it and its source each hand out ids from 0") {
+    const bool by_assignment = GENERATE(false, true);
+    const bool grow_copy = GENERATE(true, false);
+    CAPTURE(by_assignment, grow_copy);
+    RouteGraph source;
+    std::optional<RouteGraph> copy;
+    if (by_assignment) {
+        // Assignment has to bring the target's counters back to 0 as well.
+        copy.emplace();
+        copy->add_node("old");
+        copy->add_edge(route("old", 1.0), 0, 0);
+        *copy = source;
+    } else {
+        copy.emplace(source);
+    }
+    RouteGraph& grown = grow_copy ? *copy : source;
+    RouteGraph& other = grow_copy ? source : *copy;
+
+    REQUIRE_FALSE(copy->node_exist(0));
+    REQUIRE(carried_id<NodeNotFound>([&] { copy->get_successors(0); }) == 0);
+    REQUIRE(carried_id<EdgeNotFound>([&] { copy->get_edge_data(0); }) == 0);
+    REQUIRE(copy->find_edge(0, 0) == -1);
+
+    REQUIRE(grown.add_node("A") == 0);
+    REQUIRE(grown.add_node("B") == 1);
+    REQUIRE(grown.add_edge(route("msg-ab", 1.0), 0, 1) == 0);
+    REQUIRE(grown.get_successors(0) == Ids{1});
+    REQUIRE(grown.get_predecessors(1) == Ids{0});
+
+    REQUIRE_FALSE(other.node_exist(0));
+    REQUIRE(carried_id<EdgeNotFound>([&] { other.get_edge_data(0); }) == 0);
+    REQUIRE(other.add_node("X") == 0);
+    REQUIRE(other.add_edge(route("msg-xx", 1.0), 0, 0) == 0);
+    REQUIRE(other.get_successors(0) == Ids{0});
+    REQUIRE(*other.get_node_data(0) == "X");
+    REQUIRE(*grown.get_node_data(0) == "A");
+}
+
 TEST_CASE("a copy keeps empty lists, parallel edges and self-loops in order") {
     RouteGraph g;
     const int x = g.add_node("X");

@@ -1,9 +1,12 @@
+#include <catch2/catch_template_test_macros.hpp>
 #include <catch2/catch_test_macros.hpp>
 #include <catch2/generators/catch_generators.hpp>
 
 #include <climits>
+#include <exception>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "fixtures.hpp"
@@ -102,6 +105,20 @@ TEST_CASE("looking up an absent id throws the matching exception carrying that i
                     if (lookup == "predecessors") g.get_predecessors(id);
                 }) == id);
     }
+}
+
+// No trait says "has no base class": a std::exception base or any virtual member makes the type
+// polymorphic with a non-trivial destructor, and a base or member with data shows in the size. An empty
+// base without virtual members passes unnoticed.
+TEMPLATE_TEST_CASE("the not-found exceptions are plain objects that carry an int id and nothing else", "",
+                   NodeNotFound, EdgeNotFound) {
+    STATIC_REQUIRE_FALSE(std::is_polymorphic_v<TestType>);
+    STATIC_REQUIRE_FALSE(std::is_base_of_v<std::exception, TestType>);
+    STATIC_REQUIRE(std::is_trivially_destructible_v<TestType>);
+    STATIC_REQUIRE(std::is_nothrow_copy_constructible_v<TestType>);
+    STATIC_REQUIRE(sizeof(TestType) == sizeof(int));
+    STATIC_REQUIRE(std::is_same_v<decltype(TestType::id), int>);
+    STATIC_REQUIRE(std::is_constructible_v<TestType, int>);
 }
 
 TEST_CASE("node ids and edge ids are looked up in their own tables") {

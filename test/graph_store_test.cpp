@@ -2,6 +2,7 @@
 #include <catch2/generators/catch_generators.hpp>
 
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -18,19 +19,57 @@
 
 namespace {
 
-// Counts down the allocations left until operator new fails; 0 means none is armed.
+// Counts down the allocations left until one fails; 0 means none is armed. Every form of operator new
+// counts, so that the container may allocate through any of them.
 long allocations_before_failure = 0;
+
+// Null when the armed failure is due or malloc fails.
+void* allocate(std::size_t size, std::size_t alignment) noexcept {
+    if (allocations_before_failure > 0 && --allocations_before_failure == 0) return nullptr;
+    if (size == 0) size = 1;
+    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+    // aligned_alloc takes only sizes that are a multiple of the alignment.
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+void* allocate_or_throw(std::size_t size, std::size_t alignment) {
+    if (void* p = allocate(size, alignment)) return p;
+    throw std::bad_alloc();
+}
+
+std::size_t bytes(std::align_val_t alignment) { return static_cast<std::size_t>(alignment); }
 
 }  // namespace
 
-// Replaced so that the tests can make any single allocation inside an insertion fail.
-void* operator new(std::size_t size) {
-    if (allocations_before_failure > 0 && --allocations_before_failure == 0) throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
+// Replaced so that the tests can make any single allocation inside an insertion fail. All forms are
+// replaced and all take from malloc and give back to free: the standard library may allocate through
+// one form and free through another (std::stable_sort takes its buffer from the nothrow form), and one
+// form left to the sanitizer's own allocator would make it report a mismatch. This executable thus
+// loses the sanitizer's check that new pairs with delete and new[] with delete[]; test_rvk keeps it.
+void* operator new(std::size_t size) { return allocate_or_throw(size, 0); }
+void* operator new[](std::size_t size) { return allocate_or_throw(size, 0); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return allocate_or_throw(size, bytes(alignment)); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return allocate_or_throw(size, bytes(alignment)); }
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return allocate(size, bytes(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return allocate(size, bytes(alignment));
 }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 // The tests' way to the id counters, which no public operation can bring near int's maximum.
 struct GraphTestAccess {
@@ -258,29 +297,41 @@ TEST_CASE("an insertion whose allocation fails leaves the graph as it was") {
         insert(undisturbed.g, insertion, std::string("inserted without trouble"));
 
         // Fail the first allocation, then the second, and so on, each time in a fresh graph since a
-        // failed attempt may leave spare capacity behind, until the insertion gets through.
-        bool got_through = false;
-        for (long n = 1; !got_through; ++n) {
+        // failed attempt may leave spare capacity behind, until the insertion makes fewer allocations
+        // than the count armed.
+        for (long n = 1;; ++n) {
             CAPTURE(n);
             REQUIRE(n < 100);
             auto f = make_diamond<std::string>();
             const std::string before = shape(f.g);
-            const std::string refused = "refused, and long enough to need the heap";
+            const std::string attempted = "attempted, and long enough to need the heap";
+            int id = -1;
+            bool threw = false;
             allocations_before_failure = n;
             try {
-                insert(f.g, insertion, refused);
-                got_through = true;
+                id = insert(f.g, insertion, attempted);
             } catch (const std::bad_alloc&) {
+                threw = true;
             }
+            const bool failure_came = allocations_before_failure == 0;
             allocations_before_failure = 0;
-            if (got_through) {
+
+            if (threw) {
+                REQUIRE(shape(f.g) == before);
+                REQUIRE(insert(f.g, insertion, std::string("inserted without trouble")) == 4);
+                REQUIRE(stored_payload(f.g, insertion, 4) == "inserted without trouble");
+            } else {
+                // Either allocation n never came, or it came through a nothrow form whose caller
+                // coped without the memory; the insertion must be whole either way.
+                REQUIRE(id == 4);
+                REQUIRE(stored_payload(f.g, insertion, 4) == attempted);
+            }
+            REQUIRE(shape(f.g) == shape(undisturbed.g));
+            if (!failure_came) {
+                // The insertion allocates, so some allocation of it has failed.
                 REQUIRE(n > 1);
                 break;
             }
-            REQUIRE(shape(f.g) == before);
-            REQUIRE(insert(f.g, insertion, std::string("inserted without trouble")) == 4);
-            REQUIRE(stored_payload(f.g, insertion, 4) == "inserted without trouble");
-            REQUIRE(shape(f.g) == shape(undisturbed.g));
         }
     }
 }

@@ -104,6 +104,101 @@ function(check_run behaviour)
     endif()
 endfunction()
 
+# Moves the first line of the variable <text_var> into <line_var>.
+function(pop_line text_var line_var)
+    set(text "${${text_var}}")
+    string(FIND "${text}" "\n" at)
+    if(at EQUAL -1)
+        set(line "${text}")
+        set(text "")
+    else()
+        string(SUBSTRING "${text}" 0 ${at} line)
+        math(EXPR at "${at} + 1")
+        string(SUBSTRING "${text}" ${at} -1 text)
+    endif()
+    set(${text_var} "${text}" PARENT_SCOPE)
+    set(${line_var} "${line}" PARENT_SCOPE)
+endfunction()
+
+# The assertions of an XML report written with -s, one line each in run order:
+#   <scenario> / <sections, outermost first> / <macro>( <captured expression> )
+# xmllint undoes the XML escapes, so every text comes out as the program captured it.
+function(report_assertions report out_var)
+    execute_process(
+        COMMAND "${XMLLINT}" --xpath "count(//Expression)" "${report}"
+        OUTPUT_VARIABLE count
+        OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(lines "")
+    if(count GREATER 0)
+        foreach(i RANGE 1 ${count})
+            set(e "(//Expression)[${i}]")
+            set(s "${e}/ancestor::Section")
+            # Sections nested deeper than three show as "...", which no expected line holds.
+            execute_process(
+                COMMAND "${XMLLINT}" --xpath
+                    "concat(${e}/ancestor::TestCase/@name, '\t', count(${s}), '\t', ${s}[last()]/@name, '\t', ${s}[last() - 1]/@name, '\t', ${s}[last() - 2]/@name, '\t', ${e}/@type, '\t', ${e}/Original)"
+                    "${report}"
+                OUTPUT_VARIABLE fields
+                RESULT_VARIABLE code)
+            if(NOT code EQUAL 0 OR NOT fields MATCHES "^([^\t]*)\t([0-9]+)\t([^\t]*)\t([^\t]*)\t([^\t]*)\t([^\t]*)\t(.*)$")
+                message(FATAL_ERROR "xmllint could not read assertion ${i} of ${report}: ${fields}")
+            endif()
+            set(line "${CMAKE_MATCH_1}")
+            foreach(section IN ITEMS "${CMAKE_MATCH_3}" "${CMAKE_MATCH_4}" "${CMAKE_MATCH_5}")
+                if(NOT section STREQUAL "")
+                    string(APPEND line " / ${section}")
+                endif()
+            endforeach()
+            if(CMAKE_MATCH_2 GREATER 3)
+                string(APPEND line " / ...")
+            endif()
+            string(STRIP "${CMAKE_MATCH_7}" expression)
+            string(APPEND lines "${line} / ${CMAKE_MATCH_6}( ${expression} )\n")
+        endforeach()
+    endif()
+    set(${out_var} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# check_assertions(<behaviour> <report> <expected list>)
+# The report's assertions must be those of the list, line for line; '#' lines and blank lines of the
+# list are comments.
+function(check_assertions behaviour report expected_file)
+    report_assertions("${report}" reported)
+    file(READ "${expected_file}" listed)
+    set(expected "")
+    while(NOT listed STREQUAL "")
+        pop_line(listed line)
+        if(NOT line STREQUAL "" AND NOT line MATCHES "^#")
+            string(APPEND expected "${line}\n")
+        endif()
+    endwhile()
+    if(reported STREQUAL expected)
+        message(STATUS "ok: ${behaviour}")
+        return()
+    endif()
+
+    set(shown_report "${WORK_DIR}/reported_assertions.txt")
+    file(WRITE "${shown_report}" "${reported}")
+    set(n 0)
+    while(1)
+        math(EXPR n "${n} + 1")
+        pop_line(expected want)
+        pop_line(reported got)
+        if(NOT want STREQUAL got)
+            break()
+        endif()
+    endwhile()
+    foreach(text IN ITEMS want got)
+        if(${text} STREQUAL "")
+            set(${text} "(no more assertions)")
+        endif()
+    endforeach()
+    message(NOTICE "FAILED: ${behaviour}\n  first difference, at assertion ${n}:"
+        "\n    expected: ${want}\n    reported: ${got}"
+        "\n  expected: ${expected_file}\n  reported: ${shown_report}\n")
+    set(failed_cases "${failed_cases}\n  ${behaviour}" PARENT_SCOPE)
+endfunction()
+
 # Registration order and assertion count of each scenario.
 set(scenario_names
     "Scenario: Graph properties"
@@ -204,6 +299,15 @@ check_run("the XML reporter writes a well-formed report of 92 successes"
     REPORT_HAS
         "${reported_in_order}"
         "\n  <OverallResults successes=\"92\" failures=\"0\"[^>]*/>\n  <OverallResultsCases successes=\"5\" failures=\"0\"")
+
+# With -s the XML report holds every assertion; their texts and sections are the program's interface.
+check_run("the XML reporter with -s writes a well-formed report of every assertion"
+    ARGS -r xml -s -o "${WORK_DIR}/report-all.xml"
+    EXIT 0
+    REPORT "${WORK_DIR}/report-all.xml")
+check_assertions("the report holds the assertions of scenario_assertions.txt, texts, sections and order"
+    "${WORK_DIR}/report-all.xml"
+    "${CMAKE_CURRENT_LIST_DIR}/scenario_assertions.txt")
 
 if(failed_cases)
     message(FATAL_ERROR "scenario program: failed behaviours:${failed_cases}")

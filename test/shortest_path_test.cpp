@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "graph_t.hpp"
@@ -262,6 +263,12 @@ TEST_CASE("a weight that is negative, NaN or beyond int is refused with its edge
         Log log;
         CHECK(g.shortest_path(A, B, logged(log)) == std::vector<int>{A, B});
         CHECK(log == Log{"ab"});
+
+        // The README's example: the search to b stops before it weighs bc; the search to c weighs it.
+        const LinkGraph chain = make_graph(3, {{A, B, "ab", 1}, {B, C, "bc", -1}});
+        const auto weight = [](const Link& link) { return link.weight; };
+        CHECK(chain.shortest_path(A, B, weight) == std::vector<int>{A, B});
+        CHECK_THROWS_MATCHES(chain.shortest_path(A, C, weight), std::invalid_argument, names_edge(1));
     }
 }
 
@@ -282,6 +289,54 @@ TEST_CASE("a stateful weight function keeps its state across one search and leav
     CHECK(g.shortest_path(A, E, weight) == std::vector<int>{A, C, E});
     CHECK(seen == std::vector<int>{1, 2, 3, 4, 5, 6, 7});
     CHECK(weight.calls == 0);
+}
+
+TEST_CASE("the weight function is copied once into the call, moved once from std::move, and never inside",
+          "[shortest_path]") {
+    struct Counts {
+        int copies = 0;
+        int moves = 0;
+    };
+    // Weighs every edge 1 and counts how often it is copied and moved.
+    struct CountedWeight {
+        Counts* counts;
+        explicit CountedWeight(Counts* c) : counts(c) {}
+        CountedWeight(const CountedWeight& other) : counts(other.counts) { ++counts->copies; }
+        CountedWeight(CountedWeight&& other) noexcept : counts(other.counts) { ++counts->moves; }
+        CountedWeight& operator=(const CountedWeight&) = delete;
+        double operator()(const Link&) const { return 1.0; }
+    };
+    enum class Argument { lvalue, const_lvalue, xvalue, prvalue };
+    struct Row {
+        const char* what;
+        Argument argument;
+        int copies;
+        int moves;
+    };
+    const Row rows[] = {
+        {"an lvalue", Argument::lvalue, 1, 0},
+        {"a const lvalue", Argument::const_lvalue, 1, 0},
+        {"an xvalue", Argument::xvalue, 0, 1},
+        // A prvalue initialises the parameter itself: nothing to copy or move.
+        {"a prvalue", Argument::prvalue, 0, 0},
+    };
+    const LinkGraph g = make_graph(5, five_node_links);
+    for (const Row& row : rows) {
+        INFO("passing " << row.what);
+        Counts counts;
+        CountedWeight weight(&counts);
+        const CountedWeight& const_weight = weight;
+        std::vector<int> path;
+        switch (row.argument) {
+            case Argument::lvalue: path = g.shortest_path(A, E, weight); break;
+            case Argument::const_lvalue: path = g.shortest_path(A, E, const_weight); break;
+            case Argument::xvalue: path = g.shortest_path(A, E, std::move(weight)); break;
+            case Argument::prvalue: path = g.shortest_path(A, E, CountedWeight(&counts)); break;
+        }
+        CHECK(path == std::vector<int>{A, C, E});
+        CHECK(counts.copies == row.copies);
+        CHECK(counts.moves == row.moves);
+    }
 }
 
 TEST_CASE("a missing start or target throws runtime_error before anything is weighed", "[shortest_path]") {
