@@ -25,12 +25,17 @@
 
 #ifdef GRAPH_BENCH_WITH_BOOST
 // GCC 12 reports the boost::optional inside Boost's edge iterator, used by the copy constructor, as
-// maybe uninitialized; a known false positive, silenced only for these headers.
+// maybe uninitialized; a known false positive, silenced only for these headers. Clang has no such
+// warning and would report the unknown name instead.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 // Heap accounting for the memory report. Off by default, so the timed cases pay one branch per
