@@ -97,11 +97,20 @@ struct EdgeList {
     std::vector<WeightedEdge> edges;
 };
 
-// Both ends uniform over the nodes, weights uniform in 1..100.
-EdgeList random_edges(int node_count, int edge_count) {
+struct WeightRange {
+    int low;
+    int high;
+};
+
+constexpr WeightRange weights_1_100{1, 100};
+// Ties and zero-weight cycles everywhere: a search must cope with many equally light paths.
+constexpr WeightRange weights_0_2{0, 2};
+
+// Both ends uniform over the nodes, weights uniform in the range.
+EdgeList random_edges(int node_count, int edge_count, WeightRange weights = weights_1_100) {
     std::mt19937_64 rng(seed + static_cast<std::uint64_t>(node_count));
     std::uniform_int_distribution<int> node(0, node_count - 1);
-    std::uniform_int_distribution<int> weight(1, 100);
+    std::uniform_int_distribution<int> weight(weights.low, weights.high);
     EdgeList list{node_count, {}};
     list.edges.reserve(static_cast<std::size_t>(edge_count));
     for (int i = 0; i < edge_count; ++i) {
@@ -438,7 +447,8 @@ BENCHMARK(BM_all_paths)->Apply(over_path_counts)->Unit(benchmark::kMicrosecond)-
 BENCHMARK(BM_all_paths_plain_dfs)->Apply(over_path_counts)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
 
 // ---------------------------------------------------------------------------------------------
-// shortest_path on random sparse graphs, from node 0 to the node farthest from it.
+// shortest_path on random sparse graphs, from node 0 to the node farthest from it, with weights in
+// 1..100 and in 0..2.
 
 struct SparseCase {
     EdgeList list;
@@ -476,9 +486,9 @@ std::vector<int> reference_distances(const EdgeList& list, int source) {
     return dist;
 }
 
-SparseCase make_sparse_case(long n) {
+SparseCase make_sparse_case(long n, WeightRange weights) {
     const int nodes = static_cast<int>(n);
-    EdgeList list = random_edges(nodes, edges_per_node * nodes);
+    EdgeList list = random_edges(nodes, edges_per_node * nodes, weights);
     IntGraph graph = make_graph(list);
 #ifdef GRAPH_BENCH_WITH_BOOST
     BoostGraph boost_graph = make_boost_graph(list);
@@ -533,44 +543,64 @@ std::vector<int> boost_shortest_path(const BoostGraph& g, int from, int to, int&
 }
 #endif
 
-const SparseCase& sparse_case(benchmark::State& state) {
-    static SizeCache<SparseCase> cache;
-    SparseCase& c = cache.get(state.range(0), make_sparse_case);
+std::string describe(const benchmark::State& state, WeightRange weights) {
+    return " at V=" + std::to_string(state.range(0)) + ", weights " + std::to_string(weights.low) + ".." +
+           std::to_string(weights.high);
+}
+
+// Ties make many paths equally light, so a returned path is judged by its weight, never compared
+// node by node with another.
+const SparseCase& sparse_case(benchmark::State& state, WeightRange weights) {
+    static std::map<std::pair<int, int>, SizeCache<SparseCase>> caches;
+    SparseCase& c = caches[{weights.low, weights.high}].get(
+        state.range(0), [weights](long n) { return make_sparse_case(n, weights); });
     if (!c.checked) {
         c.checked = true;
         const std::vector<int> ours = c.graph.shortest_path(c.source, c.target, edge_weight);
         const bool ends = !ours.empty() && ours.front() == c.source && ours.back() == c.target;
         if (!ends || path_weight(c.list, ours) != c.distance) {
-            disagree("shortest_path is not a lightest path at V=" + std::to_string(state.range(0)));
+            disagree("shortest_path is not a lightest path" + describe(state, weights));
         }
 #ifdef GRAPH_BENCH_WITH_BOOST
         int boost_distance = -1;
         const std::vector<int> theirs = boost_shortest_path(c.boost_graph, c.source, c.target, boost_distance);
         if (boost_distance != c.distance || path_weight(c.list, theirs) != c.distance) {
-            disagree("Boost's Dijkstra disagrees at V=" + std::to_string(state.range(0)));
+            disagree("Boost's Dijkstra disagrees" + describe(state, weights));
         }
 #endif
     }
     return c;
 }
 
-void BM_shortest_path(benchmark::State& state) {
-    const SparseCase& c = sparse_case(state);
+void shortest_path_runs(benchmark::internal::Benchmark* b) {
+    b->Apply(over_graph_sizes)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+}
+
+void time_shortest_path(benchmark::State& state, WeightRange weights) {
+    const SparseCase& c = sparse_case(state, weights);
     for (auto _ : state) benchmark::DoNotOptimize(c.graph.shortest_path(c.source, c.target, edge_weight));
     state.SetComplexityN(state.range(0));
     state.counters["distance"] = c.distance;
 }
-BENCHMARK(BM_shortest_path)->Apply(over_graph_sizes)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+
+void BM_shortest_path(benchmark::State& state) { time_shortest_path(state, weights_1_100); }
+void BM_shortest_path_w0_2(benchmark::State& state) { time_shortest_path(state, weights_0_2); }
+BENCHMARK(BM_shortest_path)->Apply(shortest_path_runs);
+BENCHMARK(BM_shortest_path_w0_2)->Apply(shortest_path_runs);
 
 #ifdef GRAPH_BENCH_WITH_BOOST
-void BM_shortest_path_boost(benchmark::State& state) {
-    const SparseCase& c = sparse_case(state);
+void time_shortest_path_boost(benchmark::State& state, WeightRange weights) {
+    const SparseCase& c = sparse_case(state, weights);
     int distance = 0;
     for (auto _ : state) benchmark::DoNotOptimize(boost_shortest_path(c.boost_graph, c.source, c.target, distance));
     state.SetComplexityN(state.range(0));
     state.counters["distance"] = distance;
 }
-BENCHMARK(BM_shortest_path_boost)->Apply(over_graph_sizes)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+
+void BM_shortest_path_boost(benchmark::State& state) { time_shortest_path_boost(state, weights_1_100); }
+void BM_shortest_path_w0_2_boost(benchmark::State& state) { time_shortest_path_boost(state, weights_0_2); }
+BENCHMARK(BM_shortest_path_boost)->Apply(shortest_path_runs);
+BENCHMARK(BM_shortest_path_w0_2_boost)->Apply(shortest_path_runs);
 #endif
 
 // ---------------------------------------------------------------------------------------------
