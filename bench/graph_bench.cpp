@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <optional>
@@ -122,7 +123,8 @@ EdgeList random_edges(int node_count, int edge_count, WeightRange weights = weig
 }
 
 // Every node has exactly edges_per_node out-edges and as many in-edges: each round joins the nodes
-// along a random permutation.
+// along a random permutation. Each payload is the edge's own id, so that one edge's payload is never
+// taken for another's.
 EdgeList fixed_degree_edges(int node_count) {
     std::mt19937_64 rng(seed ^ static_cast<std::uint64_t>(node_count));
     std::vector<int> permutation(static_cast<std::size_t>(node_count));
@@ -131,7 +133,9 @@ EdgeList fixed_degree_edges(int node_count) {
     for (int round = 0; round < edges_per_node; ++round) {
         std::iota(permutation.begin(), permutation.end(), 0);
         std::shuffle(permutation.begin(), permutation.end(), rng);
-        for (int i = 0; i < node_count; ++i) list.edges.push_back({i, permutation[i], 1 + round});
+        for (int i = 0; i < node_count; ++i) {
+            list.edges.push_back({i, permutation[i], static_cast<int>(list.edges.size())});
+        }
     }
     return list;
 }
@@ -277,13 +281,29 @@ struct QueryCase {
     std::vector<int> nodes;
     std::vector<std::pair<int, int>> linked;  // (source, one of its successors)
     std::vector<int> edge_ids;
+    // The floors of get_successors and get_edge_data: the same lists in plain vectors, and the very
+    // handles the graph returns, by edge id.
+    Adjacency adjacency;
+    std::vector<std::shared_ptr<int>> edge_handles;
 };
+
+// A floor is only a floor if it reads what the graph returns.
+void check_floors(const QueryCase& q, const EdgeList& list) {
+    for (int v = 0; v < list.node_count; ++v) {
+        if (q.graph.get_successors(v) != q.adjacency[v]) disagree("get_successors and the plain lists disagree");
+    }
+    for (std::size_t e = 0; e < list.edges.size(); ++e) {
+        if (*q.edge_handles[e] != list.edges[e].weight) disagree("get_edge_data returns another edge's payload");
+    }
+    for (const int e : q.edge_ids) {
+        if (q.graph.get_edge_data(e) != q.edge_handles[e]) disagree("get_edge_data returns another handle");
+    }
+}
 
 QueryCase make_query_case(long n) {
     const int node_count = static_cast<int>(n);
     const EdgeList list = fixed_degree_edges(node_count);
-    QueryCase q{make_graph(list), {}, {}, {}};
-    const Adjacency adjacency = make_adjacency(list);
+    QueryCase q{make_graph(list), {}, {}, {}, make_adjacency(list), {}};
     std::mt19937_64 rng(seed + 1);
     std::uniform_int_distribution<int> node(0, node_count - 1);
     std::uniform_int_distribution<int> slot(0, edges_per_node - 1);
@@ -291,9 +311,13 @@ QueryCase make_query_case(long n) {
     for (std::size_t i = 0; i < query_count; ++i) {
         const int u = node(rng);
         q.nodes.push_back(u);
-        q.linked.emplace_back(u, adjacency[u][slot(rng)]);
+        q.linked.emplace_back(u, q.adjacency[u][slot(rng)]);
         q.edge_ids.push_back(edge(rng));
     }
+    for (int e = 0; e < static_cast<int>(list.edges.size()); ++e) {
+        q.edge_handles.push_back(q.graph.get_edge_data(e));
+    }
+    check_floors(q, list);
     return q;
 }
 
@@ -343,6 +367,19 @@ void BM_get_edge_data(benchmark::State& state) {
     });
 }
 
+// The floors: the same list copied out of a plain vector, the same handle copied out of one.
+void BM_get_successors_plain_vector(benchmark::State& state) {
+    run_queries(state, [](const QueryCase& q, std::size_t i) {
+        benchmark::DoNotOptimize(std::vector<int>(q.adjacency[q.nodes[i]]));
+    });
+}
+
+void BM_get_edge_data_plain_vector(benchmark::State& state) {
+    run_queries(state, [](const QueryCase& q, std::size_t i) {
+        benchmark::DoNotOptimize(std::shared_ptr<int>(q.edge_handles[q.edge_ids[i]]));
+    });
+}
+
 #define GRAPH_QUERY_BENCHMARK(name) \
     BENCHMARK(name)->Apply(over_graph_sizes)->Complexity(benchmark::oLogN)
 GRAPH_QUERY_BENCHMARK(BM_get_successors);
@@ -350,6 +387,8 @@ GRAPH_QUERY_BENCHMARK(BM_get_predecessors);
 GRAPH_QUERY_BENCHMARK(BM_find_edge);
 GRAPH_QUERY_BENCHMARK(BM_node_exist);
 GRAPH_QUERY_BENCHMARK(BM_get_edge_data);
+GRAPH_QUERY_BENCHMARK(BM_get_successors_plain_vector);
+GRAPH_QUERY_BENCHMARK(BM_get_edge_data_plain_vector);
 #undef GRAPH_QUERY_BENCHMARK
 
 // ---------------------------------------------------------------------------------------------
