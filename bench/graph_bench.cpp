@@ -5,12 +5,18 @@
 #include "graph_t.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -268,6 +274,103 @@ void BM_copy_boost(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_copy_boost)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Building into fresh memory. BM_build reuses a heap that earlier iterations and cases have
+// fragmented, which moves its figure by a factor of three. Here each repetition starts this program
+// anew as a child whose heap nothing has used yet; it builds once and reports the time through a pipe.
+
+constexpr char build_child_flag[] = "--graph-bench-build-child";
+
+// Times `make` alone, then checks what it built; tearing it down is left out, as in BM_build.
+template <typename Make, typename CountEdges>
+long long fresh_build_ns(const EdgeList& list, Make make, CountEdges count_edges) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto g = make(list);
+    const auto stop = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(g);
+    if (count_edges(g) != list.edges.size()) disagree("a fresh build holds a wrong number of edges");
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count();
+}
+
+// The child's side: argv is {program, flag, "ours" or "boost", node count, write end of the pipe}.
+int build_child(int argc, char** argv) {
+    if (argc != 5) disagree("a build child takes a builder, a node count and a pipe");
+    const std::string builder = argv[2];
+    const int nodes = std::atoi(argv[3]);
+    const EdgeList list = random_edges(nodes, edges_per_node * nodes);
+    long long ns = -1;
+    if (builder == "ours") {
+        ns = fresh_build_ns(list, make_graph, [nodes](const IntGraph& g) {
+            std::size_t edges = 0;
+            for (int v = 0; v < nodes; ++v) edges += g.get_successors(v).size();
+            return edges;
+        });
+    }
+#ifdef GRAPH_BENCH_WITH_BOOST
+    if (builder == "boost") {
+        ns = fresh_build_ns(list, make_boost_graph, [](const BoostGraph& g) { return boost::num_edges(g); });
+    }
+#endif
+    if (ns < 0) disagree("no builder named " + builder);
+    const std::string report = std::to_string(ns);
+    if (write(std::atoi(argv[4]), report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
+        disagree("a build child cannot report its time");
+    }
+    return 0;
+}
+
+// The parent's side: runs one child and returns the seconds its build took. A child that fails,
+// or reports nothing, fails the run.
+double fresh_build_seconds(const char* builder, int nodes) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) disagree("no pipe for a build child");
+    std::string args[] = {"graph_bench", build_child_flag, builder, std::to_string(nodes), std::to_string(pipe_fds[1])};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only the child's write end is to outlive exec. Nothing but async-signal-safe calls here.
+        fcntl(pipe_fds[1], F_SETFD, 0);
+        execv("/proc/self/exe", argv);
+        _exit(127);
+    }
+    close(pipe_fds[1]);
+    if (pid < 0) disagree("cannot start a build child");
+    std::string report;
+    char buffer[32];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) {
+            report.append(buffer, static_cast<std::size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(pipe_fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.empty()) {
+        disagree(std::string("a fresh build by ") + builder + " failed at V=" + std::to_string(nodes));
+    }
+    return std::stod(report) * 1e-9;
+}
+
+void time_fresh_builds(benchmark::State& state, const char* builder) {
+    for (auto _ : state) state.SetIterationTime(fresh_build_seconds(builder, static_cast<int>(state.range(0))));
+}
+
+// A process per build: one build per repetition, and the medians of repetitions steady the figure.
+void fresh_build_runs(benchmark::internal::Benchmark* b) {
+    b->Apply(over_graph_sizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void BM_build_fresh(benchmark::State& state) { time_fresh_builds(state, "ours"); }
+BENCHMARK(BM_build_fresh)->Apply(fresh_build_runs);
+
+#ifdef GRAPH_BENCH_WITH_BOOST
+void BM_build_fresh_boost(benchmark::State& state) { time_fresh_builds(state, "boost"); }
+BENCHMARK(BM_build_fresh_boost)->Apply(fresh_build_runs);
 #endif
 
 // ---------------------------------------------------------------------------------------------
@@ -706,4 +809,13 @@ BENCHMARK(BM_memory_boost)->Iterations(1)->ComputeStatistics("min", fastest)->Un
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// A build child must start on an untouched heap, so it branches off before the benchmark library
+// parses its arguments.
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], build_child_flag) == 0) return build_child(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
