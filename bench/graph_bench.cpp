@@ -1,6 +1,7 @@
 // Times the container's construction, copy, queries, all_paths and shortest_path as the graph grows,
-// against a plain depth-first search over vectors and, when built with it, Boost.Graph. Before timing,
-// every pair of compared implementations must agree on its result; a disagreement fails the run.
+// against plain vectors (a depth-first search, the floors of two queries) and, when built with it,
+// Boost.Graph. Before timing, every pair of compared implementations must agree on its result; a
+// disagreement fails the run. scripts/bench_ratios.sh prints the ratios of the pairs.
 
 #include "graph_t.hpp"
 
@@ -278,7 +279,7 @@ BENCHMARK(BM_copy_boost)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)
 
 // ---------------------------------------------------------------------------------------------
 // Building into fresh memory. BM_build reuses a heap that earlier iterations and cases have
-// fragmented, which moves its figure by a factor of three. Here each repetition starts this program
+// fragmented, so its figure depends on what ran before it. Here each repetition starts this program
 // anew as a child whose heap nothing has used yet; it builds once and reports the time through a pipe.
 
 constexpr char build_child_flag[] = "--graph-bench-build-child";
