@@ -265,11 +265,28 @@ void BM_build_boost(benchmark::State& state) {
 }
 BENCHMARK(BM_build_boost)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// Boost's copy is held to the same standard as ours: every edge, in order, with its weight.
+void check_boost_copy(const BoostGraph& original) {
+    const BoostGraph copy(original);
+    const auto same_edge = [&](const auto& a, const auto& b) {
+        return boost::target(a, original) == boost::target(b, copy) &&
+               boost::get(boost::edge_weight, original, a) == boost::get(boost::edge_weight, copy, b);
+    };
+    if (boost::num_vertices(copy) != boost::num_vertices(original)) disagree("a Boost copy has other vertices");
+    for (BoostVertex v = 0; v < boost::num_vertices(original); ++v) {
+        const auto [a, a_end] = boost::out_edges(v, original);
+        const auto [b, b_end] = boost::out_edges(v, copy);
+        if (!std::equal(a, a_end, b, b_end, same_edge)) disagree("a Boost copy has other edges");
+    }
+}
+
 void BM_copy_boost(benchmark::State& state) {
     static SizeCache<BoostGraph> cache;
     const BoostGraph& original = cache.get(state.range(0), [](long n) {
         const int nodes = static_cast<int>(n);
-        return make_boost_graph(random_edges(nodes, edges_per_node * nodes));
+        BoostGraph g = make_boost_graph(random_edges(nodes, edges_per_node * nodes));
+        check_boost_copy(g);
+        return g;
     });
     time_without_teardown(state, [&] { return BoostGraph(original); });
     state.SetComplexityN(state.range(0));
