@@ -1,19 +1,27 @@
 // Times the container's construction, copy, queries, all_paths and shortest_path as the graph grows,
-// against a plain depth-first search over vectors and, when built with it, Boost.Graph. Before timing,
-// every pair of compared implementations must agree on its result; a disagreement fails the run.
+// against plain vectors (a depth-first search, the floors of two queries) and, when built with it,
+// Boost.Graph. Before timing, every pair of compared implementations must agree on its result; a
+// disagreement fails the run. scripts/bench_ratios.sh prints the ratios of the pairs.
 
 #include "graph_t.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <optional>
@@ -25,12 +33,17 @@
 
 #ifdef GRAPH_BENCH_WITH_BOOST
 // GCC 12 reports the boost::optional inside Boost's edge iterator, used by the copy constructor, as
-// maybe uninitialized; a known false positive, silenced only for these headers.
+// maybe uninitialized; a known false positive, silenced only for these headers. Clang has no such
+// warning and would report the unknown name instead.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 // Heap accounting for the memory report. Off by default, so the timed cases pay one branch per
@@ -92,11 +105,20 @@ struct EdgeList {
     std::vector<WeightedEdge> edges;
 };
 
-// Both ends uniform over the nodes, weights uniform in 1..100.
-EdgeList random_edges(int node_count, int edge_count) {
+struct WeightRange {
+    int low;
+    int high;
+};
+
+constexpr WeightRange weights_1_100{1, 100};
+// Ties and zero-weight cycles everywhere: a search must cope with many equally light paths.
+constexpr WeightRange weights_0_2{0, 2};
+
+// Both ends uniform over the nodes, weights uniform in the range.
+EdgeList random_edges(int node_count, int edge_count, WeightRange weights = weights_1_100) {
     std::mt19937_64 rng(seed + static_cast<std::uint64_t>(node_count));
     std::uniform_int_distribution<int> node(0, node_count - 1);
-    std::uniform_int_distribution<int> weight(1, 100);
+    std::uniform_int_distribution<int> weight(weights.low, weights.high);
     EdgeList list{node_count, {}};
     list.edges.reserve(static_cast<std::size_t>(edge_count));
     for (int i = 0; i < edge_count; ++i) {
@@ -108,7 +130,8 @@ EdgeList random_edges(int node_count, int edge_count) {
 }
 
 // Every node has exactly edges_per_node out-edges and as many in-edges: each round joins the nodes
-// along a random permutation.
+// along a random permutation. Each payload is the edge's own id, so that one edge's payload is never
+// taken for another's.
 EdgeList fixed_degree_edges(int node_count) {
     std::mt19937_64 rng(seed ^ static_cast<std::uint64_t>(node_count));
     std::vector<int> permutation(static_cast<std::size_t>(node_count));
@@ -117,7 +140,9 @@ EdgeList fixed_degree_edges(int node_count) {
     for (int round = 0; round < edges_per_node; ++round) {
         std::iota(permutation.begin(), permutation.end(), 0);
         std::shuffle(permutation.begin(), permutation.end(), rng);
-        for (int i = 0; i < node_count; ++i) list.edges.push_back({i, permutation[i], 1 + round});
+        for (int i = 0; i < node_count; ++i) {
+            list.edges.push_back({i, permutation[i], static_cast<int>(list.edges.size())});
+        }
     }
     return list;
 }
@@ -240,16 +265,130 @@ void BM_build_boost(benchmark::State& state) {
 }
 BENCHMARK(BM_build_boost)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// Boost's copy is held to the same standard as ours: every edge, in order, with its weight.
+void check_boost_copy(const BoostGraph& original) {
+    const BoostGraph copy(original);
+    const auto same_edge = [&](const auto& a, const auto& b) {
+        return boost::target(a, original) == boost::target(b, copy) &&
+               boost::get(boost::edge_weight, original, a) == boost::get(boost::edge_weight, copy, b);
+    };
+    if (boost::num_vertices(copy) != boost::num_vertices(original)) disagree("a Boost copy has other vertices");
+    for (BoostVertex v = 0; v < boost::num_vertices(original); ++v) {
+        const auto [a, a_end] = boost::out_edges(v, original);
+        const auto [b, b_end] = boost::out_edges(v, copy);
+        if (!std::equal(a, a_end, b, b_end, same_edge)) disagree("a Boost copy has other edges");
+    }
+}
+
 void BM_copy_boost(benchmark::State& state) {
     static SizeCache<BoostGraph> cache;
     const BoostGraph& original = cache.get(state.range(0), [](long n) {
         const int nodes = static_cast<int>(n);
-        return make_boost_graph(random_edges(nodes, edges_per_node * nodes));
+        BoostGraph g = make_boost_graph(random_edges(nodes, edges_per_node * nodes));
+        check_boost_copy(g);
+        return g;
     });
     time_without_teardown(state, [&] { return BoostGraph(original); });
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_copy_boost)->Apply(over_graph_sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Building into fresh memory. BM_build reuses a heap that earlier iterations and cases have
+// fragmented, so its figure depends on what ran before it. Here each repetition starts this program
+// anew as a child whose heap nothing has used yet; it builds once and reports the time through a pipe.
+
+constexpr char build_child_flag[] = "--graph-bench-build-child";
+
+// Times `make` alone, then checks what it built; tearing it down is left out, as in BM_build.
+template <typename Make, typename CountEdges>
+long long fresh_build_ns(const EdgeList& list, Make make, CountEdges count_edges) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto g = make(list);
+    const auto stop = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(g);
+    if (count_edges(g) != list.edges.size()) disagree("a fresh build holds a wrong number of edges");
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count();
+}
+
+// The child's side: argv is {program, flag, "ours" or "boost", node count, write end of the pipe}.
+int build_child(int argc, char** argv) {
+    if (argc != 5) disagree("a build child takes a builder, a node count and a pipe");
+    const std::string builder = argv[2];
+    const int nodes = std::atoi(argv[3]);
+    const EdgeList list = random_edges(nodes, edges_per_node * nodes);
+    long long ns = -1;
+    if (builder == "ours") {
+        ns = fresh_build_ns(list, make_graph, [nodes](const IntGraph& g) {
+            std::size_t edges = 0;
+            for (int v = 0; v < nodes; ++v) edges += g.get_successors(v).size();
+            return edges;
+        });
+    }
+#ifdef GRAPH_BENCH_WITH_BOOST
+    if (builder == "boost") {
+        ns = fresh_build_ns(list, make_boost_graph, [](const BoostGraph& g) { return boost::num_edges(g); });
+    }
+#endif
+    if (ns < 0) disagree("no builder named " + builder);
+    const std::string report = std::to_string(ns);
+    if (write(std::atoi(argv[4]), report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
+        disagree("a build child cannot report its time");
+    }
+    return 0;
+}
+
+// The parent's side: runs one child and returns the seconds its build took. A child that fails,
+// or reports nothing, fails the run.
+double fresh_build_seconds(const char* builder, int nodes) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) disagree("no pipe for a build child");
+    std::string args[] = {"graph_bench", build_child_flag, builder, std::to_string(nodes), std::to_string(pipe_fds[1])};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only the child's write end is to outlive exec. Nothing but async-signal-safe calls here.
+        fcntl(pipe_fds[1], F_SETFD, 0);
+        execv("/proc/self/exe", argv);
+        _exit(127);
+    }
+    close(pipe_fds[1]);
+    if (pid < 0) disagree("cannot start a build child");
+    std::string report;
+    char buffer[32];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) {
+            report.append(buffer, static_cast<std::size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(pipe_fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.empty()) {
+        disagree(std::string("a fresh build by ") + builder + " failed at V=" + std::to_string(nodes));
+    }
+    return std::stod(report) * 1e-9;
+}
+
+void time_fresh_builds(benchmark::State& state, const char* builder) {
+    for (auto _ : state) state.SetIterationTime(fresh_build_seconds(builder, static_cast<int>(state.range(0))));
+}
+
+// A process per build: one build per repetition, and the medians of repetitions steady the figure.
+void fresh_build_runs(benchmark::internal::Benchmark* b) {
+    b->Apply(over_graph_sizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void BM_build_fresh(benchmark::State& state) { time_fresh_builds(state, "ours"); }
+BENCHMARK(BM_build_fresh)->Apply(fresh_build_runs);
+
+#ifdef GRAPH_BENCH_WITH_BOOST
+void BM_build_fresh_boost(benchmark::State& state) { time_fresh_builds(state, "boost"); }
+BENCHMARK(BM_build_fresh_boost)->Apply(fresh_build_runs);
 #endif
 
 // ---------------------------------------------------------------------------------------------
@@ -263,13 +402,29 @@ struct QueryCase {
     std::vector<int> nodes;
     std::vector<std::pair<int, int>> linked;  // (source, one of its successors)
     std::vector<int> edge_ids;
+    // The floors of get_successors and get_edge_data: the same lists in plain vectors, and the very
+    // handles the graph returns, by edge id.
+    Adjacency adjacency;
+    std::vector<std::shared_ptr<int>> edge_handles;
 };
+
+// A floor is only a floor if it reads what the graph returns.
+void check_floors(const QueryCase& q, const EdgeList& list) {
+    for (int v = 0; v < list.node_count; ++v) {
+        if (q.graph.get_successors(v) != q.adjacency[v]) disagree("get_successors and the plain lists disagree");
+    }
+    for (std::size_t e = 0; e < list.edges.size(); ++e) {
+        if (*q.edge_handles[e] != list.edges[e].weight) disagree("get_edge_data returns another edge's payload");
+    }
+    for (const int e : q.edge_ids) {
+        if (q.graph.get_edge_data(e) != q.edge_handles[e]) disagree("get_edge_data returns another handle");
+    }
+}
 
 QueryCase make_query_case(long n) {
     const int node_count = static_cast<int>(n);
     const EdgeList list = fixed_degree_edges(node_count);
-    QueryCase q{make_graph(list), {}, {}, {}};
-    const Adjacency adjacency = make_adjacency(list);
+    QueryCase q{make_graph(list), {}, {}, {}, make_adjacency(list), {}};
     std::mt19937_64 rng(seed + 1);
     std::uniform_int_distribution<int> node(0, node_count - 1);
     std::uniform_int_distribution<int> slot(0, edges_per_node - 1);
@@ -277,9 +432,13 @@ QueryCase make_query_case(long n) {
     for (std::size_t i = 0; i < query_count; ++i) {
         const int u = node(rng);
         q.nodes.push_back(u);
-        q.linked.emplace_back(u, adjacency[u][slot(rng)]);
+        q.linked.emplace_back(u, q.adjacency[u][slot(rng)]);
         q.edge_ids.push_back(edge(rng));
     }
+    for (int e = 0; e < static_cast<int>(list.edges.size()); ++e) {
+        q.edge_handles.push_back(q.graph.get_edge_data(e));
+    }
+    check_floors(q, list);
     return q;
 }
 
@@ -329,6 +488,19 @@ void BM_get_edge_data(benchmark::State& state) {
     });
 }
 
+// The floors: the same list copied out of a plain vector, the same handle copied out of one.
+void BM_get_successors_plain_vector(benchmark::State& state) {
+    run_queries(state, [](const QueryCase& q, std::size_t i) {
+        benchmark::DoNotOptimize(std::vector<int>(q.adjacency[q.nodes[i]]));
+    });
+}
+
+void BM_get_edge_data_plain_vector(benchmark::State& state) {
+    run_queries(state, [](const QueryCase& q, std::size_t i) {
+        benchmark::DoNotOptimize(std::shared_ptr<int>(q.edge_handles[q.edge_ids[i]]));
+    });
+}
+
 #define GRAPH_QUERY_BENCHMARK(name) \
     BENCHMARK(name)->Apply(over_graph_sizes)->Complexity(benchmark::oLogN)
 GRAPH_QUERY_BENCHMARK(BM_get_successors);
@@ -336,6 +508,8 @@ GRAPH_QUERY_BENCHMARK(BM_get_predecessors);
 GRAPH_QUERY_BENCHMARK(BM_find_edge);
 GRAPH_QUERY_BENCHMARK(BM_node_exist);
 GRAPH_QUERY_BENCHMARK(BM_get_edge_data);
+GRAPH_QUERY_BENCHMARK(BM_get_successors_plain_vector);
+GRAPH_QUERY_BENCHMARK(BM_get_edge_data_plain_vector);
 #undef GRAPH_QUERY_BENCHMARK
 
 // ---------------------------------------------------------------------------------------------
@@ -433,7 +607,8 @@ BENCHMARK(BM_all_paths)->Apply(over_path_counts)->Unit(benchmark::kMicrosecond)-
 BENCHMARK(BM_all_paths_plain_dfs)->Apply(over_path_counts)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
 
 // ---------------------------------------------------------------------------------------------
-// shortest_path on random sparse graphs, from node 0 to the node farthest from it.
+// shortest_path on random sparse graphs, from node 0 to the node farthest from it, with weights in
+// 1..100 and in 0..2.
 
 struct SparseCase {
     EdgeList list;
@@ -471,9 +646,9 @@ std::vector<int> reference_distances(const EdgeList& list, int source) {
     return dist;
 }
 
-SparseCase make_sparse_case(long n) {
+SparseCase make_sparse_case(long n, WeightRange weights) {
     const int nodes = static_cast<int>(n);
-    EdgeList list = random_edges(nodes, edges_per_node * nodes);
+    EdgeList list = random_edges(nodes, edges_per_node * nodes, weights);
     IntGraph graph = make_graph(list);
 #ifdef GRAPH_BENCH_WITH_BOOST
     BoostGraph boost_graph = make_boost_graph(list);
@@ -528,44 +703,64 @@ std::vector<int> boost_shortest_path(const BoostGraph& g, int from, int to, int&
 }
 #endif
 
-const SparseCase& sparse_case(benchmark::State& state) {
-    static SizeCache<SparseCase> cache;
-    SparseCase& c = cache.get(state.range(0), make_sparse_case);
+std::string describe(const benchmark::State& state, WeightRange weights) {
+    return " at V=" + std::to_string(state.range(0)) + ", weights " + std::to_string(weights.low) + ".." +
+           std::to_string(weights.high);
+}
+
+// Ties make many paths equally light, so a returned path is judged by its weight, never compared
+// node by node with another.
+const SparseCase& sparse_case(benchmark::State& state, WeightRange weights) {
+    static std::map<std::pair<int, int>, SizeCache<SparseCase>> caches;
+    SparseCase& c = caches[{weights.low, weights.high}].get(
+        state.range(0), [weights](long n) { return make_sparse_case(n, weights); });
     if (!c.checked) {
         c.checked = true;
         const std::vector<int> ours = c.graph.shortest_path(c.source, c.target, edge_weight);
         const bool ends = !ours.empty() && ours.front() == c.source && ours.back() == c.target;
         if (!ends || path_weight(c.list, ours) != c.distance) {
-            disagree("shortest_path is not a lightest path at V=" + std::to_string(state.range(0)));
+            disagree("shortest_path is not a lightest path" + describe(state, weights));
         }
 #ifdef GRAPH_BENCH_WITH_BOOST
         int boost_distance = -1;
         const std::vector<int> theirs = boost_shortest_path(c.boost_graph, c.source, c.target, boost_distance);
         if (boost_distance != c.distance || path_weight(c.list, theirs) != c.distance) {
-            disagree("Boost's Dijkstra disagrees at V=" + std::to_string(state.range(0)));
+            disagree("Boost's Dijkstra disagrees" + describe(state, weights));
         }
 #endif
     }
     return c;
 }
 
-void BM_shortest_path(benchmark::State& state) {
-    const SparseCase& c = sparse_case(state);
+void shortest_path_runs(benchmark::internal::Benchmark* b) {
+    b->Apply(over_graph_sizes)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+}
+
+void time_shortest_path(benchmark::State& state, WeightRange weights) {
+    const SparseCase& c = sparse_case(state, weights);
     for (auto _ : state) benchmark::DoNotOptimize(c.graph.shortest_path(c.source, c.target, edge_weight));
     state.SetComplexityN(state.range(0));
     state.counters["distance"] = c.distance;
 }
-BENCHMARK(BM_shortest_path)->Apply(over_graph_sizes)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+
+void BM_shortest_path(benchmark::State& state) { time_shortest_path(state, weights_1_100); }
+void BM_shortest_path_w0_2(benchmark::State& state) { time_shortest_path(state, weights_0_2); }
+BENCHMARK(BM_shortest_path)->Apply(shortest_path_runs);
+BENCHMARK(BM_shortest_path_w0_2)->Apply(shortest_path_runs);
 
 #ifdef GRAPH_BENCH_WITH_BOOST
-void BM_shortest_path_boost(benchmark::State& state) {
-    const SparseCase& c = sparse_case(state);
+void time_shortest_path_boost(benchmark::State& state, WeightRange weights) {
+    const SparseCase& c = sparse_case(state, weights);
     int distance = 0;
     for (auto _ : state) benchmark::DoNotOptimize(boost_shortest_path(c.boost_graph, c.source, c.target, distance));
     state.SetComplexityN(state.range(0));
     state.counters["distance"] = distance;
 }
-BENCHMARK(BM_shortest_path_boost)->Apply(over_graph_sizes)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
+
+void BM_shortest_path_boost(benchmark::State& state) { time_shortest_path_boost(state, weights_1_100); }
+void BM_shortest_path_w0_2_boost(benchmark::State& state) { time_shortest_path_boost(state, weights_0_2); }
+BENCHMARK(BM_shortest_path_boost)->Apply(shortest_path_runs);
+BENCHMARK(BM_shortest_path_w0_2_boost)->Apply(shortest_path_runs);
 #endif
 
 // ---------------------------------------------------------------------------------------------
@@ -632,4 +827,13 @@ BENCHMARK(BM_memory_boost)->Iterations(1)->ComputeStatistics("min", fastest)->Un
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// A build child must start on an untouched heap, so it branches off before the benchmark library
+// parses its arguments.
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], build_child_flag) == 0) return build_child(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
