@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph_detail/prefetch.hpp"
 #include "graph_detail/search_queue.hpp"
 
 // Thrown by value when an operation is given a node id that the graph does not hold.
@@ -143,6 +144,7 @@ private:
     std::vector<int> lightest_path(int from, int to, WeightFunction& f) const;
     template <typename Queue>
     void prefetch_upcoming(const Queue& queue, const std::vector<Reach>& reach) const noexcept;
+    void prefetch_out_list(int node) const noexcept;
     const Edge* edge_record(int edge_id) const noexcept;
     const Edge*& edge_slot(int edge_id);
     void swap(Graph& other) noexcept;
@@ -151,22 +153,33 @@ private:
     static void reserve_one_more(std::vector<T>& v);
     template <typename Result>
     static int to_weight(const Result& result, int edge_id);
+    [[noreturn]] static void refuse_weight(int edge_id, const char* why);
 };
 
 template <typename NodeType, typename EdgeType>
 Graph<NodeType, EdgeType>::Graph(const Graph& other)
     : nodes(other.nodes),
-      edges(other.edges),
       adjacency(other.adjacency),
       next_node_id(other.next_node_id),
       next_edge_id(other.next_edge_id),
       incidence(other.incidence) {
-    // The copied index still points into `other`'s tables; its payload pointers stay right, as the
-    // payloads are shared.
+    // The copied incidence still points at `other`'s successor lists; its payload pointers stay
+    // right, as the payloads are shared.
     auto list = adjacency.begin();
     for (Incidence& record : incidence) record.successors = &(list++)->second;
-    edge_blocks.reserve(other.edge_blocks.size());
-    for (const auto& [id, edge] : edges) edge_slot(id) = &edge;
+    // The edge table is rebuilt in id order from `other`'s index, which hands over each new
+    // record's place for this graph's index on the way.
+    edge_blocks.resize(other.edge_blocks.size());
+    for (std::size_t block = 0; block < other.edge_blocks.size(); ++block) {
+        if (!other.edge_blocks[block]) continue;
+        edge_blocks[block] = std::make_unique<EdgeBlock>();
+        for (std::size_t slot = 0; slot < edge_block_size; ++slot) {
+            const Edge* const edge = (*other.edge_blocks[block])[slot];
+            if (edge == nullptr) continue;
+            const auto id = static_cast<int>(block * edge_block_size + slot);
+            (*edge_blocks[block])[slot] = &edges.emplace_hint(edges.end(), id, *edge)->second;
+        }
+    }
 }
 
 template <typename NodeType, typename EdgeType>
@@ -194,8 +207,15 @@ int Graph<NodeType, EdgeType>::add_edge(const EdgeType& payload, int source_id, 
     const int id = take_id(next_edge_id, "edge");
     Incidence& source = incidence[source_id];
     Incidence& dest = incidence[dest_id];
+    // The two ends' records and lists lie anywhere in memory: fetch them while the payload and the
+    // record are being allocated.
+    graph_detail::prefetch(&source);
+    graph_detail::prefetch(&dest);
     Edge edge{id, source_id, dest_id, std::make_shared<EdgeType>(payload)};
     const EdgeType* const data = edge.data.get();
+    graph_detail::prefetch(source.successors);
+    graph_detail::prefetch(source.out.data() + source.out.size());
+    graph_detail::prefetch(dest.in_sources.data() + dest.in_sources.size());
     reserve_one_more(*source.successors);
     reserve_one_more(source.out);
     reserve_one_more(dest.in_sources);
@@ -328,6 +348,8 @@ std::vector<int> Graph<NodeType, EdgeType>::lightest_path(int from, int to, Weig
                 r.dist = candidate;
                 r.prev = node;
                 queue.push(candidate, e.dest_id);
+                // Reached at the popped distance, it pops before anything farther: soon.
+                if (candidate == distance) graph_detail::prefetch(&incidence[e.dest_id]);
             }
         }
     }
@@ -341,23 +363,29 @@ std::vector<int> Graph<NodeType, EdgeType>::lightest_path(int from, int to, Weig
 
 // Warms the cache for the nodes that pop next, in stages that each find what they read fetched by
 // the stage before: a node's record 16 pops ahead, its out list 8 ahead, and 4 ahead the payloads
-// and distance entries that the out list leads to.
+// and distance entries that the out list leads to. Nodes that zero-weight edges add to the current
+// distance are not in that plan; for them the record is fetched when they are queued and the out
+// list when they are next.
 template <typename NodeType, typename EdgeType>
 template <typename Queue>
 GRAPH_DETAIL_PREFETCHING void Graph<NodeType, EdgeType>::prefetch_upcoming(const Queue& queue, const std::vector<Reach>& reach) const noexcept {
+    if (const int node = queue.next(); node >= 0) prefetch_out_list(node);
     if (const int node = queue.upcoming(16); node >= 0) graph_detail::prefetch(&incidence[node]);
-    if (const int node = queue.upcoming(8); node >= 0) {
-        const std::vector<OutEdge>& out = incidence[node].out;
-        const char* const end = reinterpret_cast<const char*>(out.data() + out.size());
-        for (const char* line = reinterpret_cast<const char*>(out.data()); line < end; line += 64) {
-            graph_detail::prefetch(line);
-        }
-    }
+    if (const int node = queue.upcoming(8); node >= 0) prefetch_out_list(node);
     if (const int node = queue.upcoming(4); node >= 0) {
         for (const OutEdge& e : incidence[node].out) {
             graph_detail::prefetch(e.data);
             graph_detail::prefetch(&reach[e.dest_id]);
         }
+    }
+}
+
+template <typename NodeType, typename EdgeType>
+GRAPH_DETAIL_PREFETCHING void Graph<NodeType, EdgeType>::prefetch_out_list(int node) const noexcept {
+    const std::vector<OutEdge>& out = incidence[node].out;
+    const char* const end = reinterpret_cast<const char*>(out.data() + out.size());
+    for (const char* line = reinterpret_cast<const char*>(out.data()); line < end; line += 64) {
+        graph_detail::prefetch(line);
     }
 }
 
@@ -404,31 +432,34 @@ void Graph<NodeType, EdgeType>::reserve_one_more(std::vector<T>& v) {
     if (v.size() == v.capacity()) v.reserve(v.empty() ? 4 : 2 * v.size());
 }
 
+// Out of to_weight, so that the check stays small enough to be inlined into the search loop.
+template <typename NodeType, typename EdgeType>
+void Graph<NodeType, EdgeType>::refuse_weight(int edge_id, const char* why) {
+    throw std::invalid_argument("Weight of edge " + std::to_string(edge_id) + " is " + why);
+}
+
 template <typename NodeType, typename EdgeType>
 template <typename Result>
 int Graph<NodeType, EdgeType>::to_weight(const Result& result, int edge_id) {
-    const auto invalid = [edge_id](const char* why) {
-        return std::invalid_argument("Weight of edge " + std::to_string(edge_id) + " is " + why);
-    };
     if constexpr (std::is_floating_point_v<Result>) {
-        if (std::isnan(result)) throw invalid("not a number");
+        if (std::isnan(result)) refuse_weight(edge_id, "not a number");
         const Result truncated = std::trunc(result);
-        if (truncated < 0) throw invalid("negative");
+        if (truncated < 0) refuse_weight(edge_id, "negative");
         // 2^31 is exact in every floating-point type, unlike int's maximum.
-        if (!(truncated < -static_cast<Result>(std::numeric_limits<int>::min()))) throw invalid("beyond int");
+        if (!(truncated < -static_cast<Result>(std::numeric_limits<int>::min()))) refuse_weight(edge_id, "beyond int");
         return static_cast<int>(truncated);
     } else if constexpr (std::is_integral_v<Result> && !std::is_same_v<Result, bool>) {
         if constexpr (std::is_signed_v<Result>) {
-            if (result < 0) throw invalid("negative");
+            if (result < 0) refuse_weight(edge_id, "negative");
         }
         if (static_cast<std::make_unsigned_t<Result>>(result) >
             static_cast<unsigned>(std::numeric_limits<int>::max())) {
-            throw invalid("beyond int");
+            refuse_weight(edge_id, "beyond int");
         }
         return static_cast<int>(result);
     } else {
         const int weight = static_cast<int>(result);
-        if (weight < 0) throw invalid("negative");
+        if (weight < 0) refuse_weight(edge_id, "negative");
         return weight;
     }
 }

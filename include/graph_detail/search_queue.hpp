@@ -1,7 +1,6 @@
 #pragma once
 
-// Internals of graph_t.hpp, not part of its interface: the priority queues of shortest_path and a
-// cache hint.
+// Internals of graph_t.hpp, not part of its interface: the priority queues of shortest_path.
 
 #include <algorithm>
 #include <array>
@@ -17,25 +16,7 @@
 #define GRAPH_RADIX_QUEUE_MIN_NODES 1024
 #endif
 
-// GCC 12 deletes a call to a function whose only effect is a prefetch, as if it did nothing; forced
-// inline, the prefetches stay.
-#if defined(__GNUC__) || defined(__clang__)
-#define GRAPH_DETAIL_PREFETCHING [[gnu::always_inline]] inline
-#else
-#define GRAPH_DETAIL_PREFETCHING inline
-#endif
-
 namespace graph_detail {
-
-// Asks the cache for the line at `address` ahead of its use; does nothing where the compiler has no
-// such hint. Never faults, whatever the address.
-GRAPH_DETAIL_PREFETCHING void prefetch(const void* address) noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(address);
-#else
-    (void)address;
-#endif
-}
 
 struct QueueEntry {
     int distance;
@@ -50,7 +31,9 @@ public:
     void push(int distance, int node);
     bool empty() const noexcept { return heap.empty(); }
     QueueEntry pop();
-    // The node that comes `ahead` pops after the next one, or -1 where unknown: a heap cannot tell.
+    // The node that the next pop returns, and the one that comes `ahead` pops after it; -1 where
+    // unknown. On the small graphs that this queue serves, guessing would not pay.
+    static constexpr int next() noexcept { return -1; }
     static constexpr int upcoming(std::size_t /*ahead*/) noexcept { return -1; }
 
 private:
@@ -72,6 +55,11 @@ public:
     void push(int distance, int node);
     bool empty() const noexcept { return run_next == run.size() && later.empty() && nonempty_buckets == 0; }
     QueueEntry pop();
+    // The node that the next pop returns, or -1 when that takes a refill.
+    int next() const noexcept {
+        if (!later.empty() && (run_next == run.size() || later.top() < run[run_next])) return later.top();
+        return run_next < run.size() ? run[run_next] : -1;
+    }
     // The node that comes `ahead` pops after the next one, as far as the run tells; -1 beyond it.
     int upcoming(std::size_t ahead) const noexcept {
         const std::size_t at = run_next + ahead;
