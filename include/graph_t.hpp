@@ -154,6 +154,8 @@ private:
     template <typename Result>
     static int to_weight(const Result& result, int edge_id);
     [[noreturn]] static void refuse_weight(int edge_id, const char* why);
+    template <typename NotFound>
+    [[noreturn]] static void throw_not_found(int id);
 };
 
 template <typename NodeType, typename EdgeType>
@@ -244,15 +246,15 @@ std::shared_ptr<NodeType> Graph<NodeType, EdgeType>::get_node_data(int node_id) 
 }
 
 template <typename NodeType, typename EdgeType>
-std::shared_ptr<EdgeType> Graph<NodeType, EdgeType>::get_edge_data(int edge_id) const {
+inline std::shared_ptr<EdgeType> Graph<NodeType, EdgeType>::get_edge_data(int edge_id) const {
     const Edge* const edge = edge_record(edge_id);
-    if (edge == nullptr) throw EdgeNotFound(edge_id);
+    if (edge == nullptr) throw_not_found<EdgeNotFound>(edge_id);
     return edge->data;
 }
 
 template <typename NodeType, typename EdgeType>
-std::vector<int> Graph<NodeType, EdgeType>::get_successors(int node_id) const {
-    if (!node_exist(node_id)) throw NodeNotFound(node_id);
+inline std::vector<int> Graph<NodeType, EdgeType>::get_successors(int node_id) const {
+    if (!node_exist(node_id)) throw_not_found<NodeNotFound>(node_id);
     // The out list holds the same destinations in the same order, and sits nearer at hand.
     const std::vector<OutEdge>& out = incidence[node_id].out;
     std::vector<int> successors(out.size());
@@ -390,7 +392,7 @@ GRAPH_DETAIL_PREFETCHING void Graph<NodeType, EdgeType>::prefetch_out_list(int n
 }
 
 template <typename NodeType, typename EdgeType>
-auto Graph<NodeType, EdgeType>::edge_record(int edge_id) const noexcept -> const Edge* {
+inline auto Graph<NodeType, EdgeType>::edge_record(int edge_id) const noexcept -> const Edge* {
     if (edge_id < 0) return nullptr;
     const auto block = static_cast<std::size_t>(edge_id) / edge_block_size;
     if (block >= edge_blocks.size() || !edge_blocks[block]) return nullptr;
@@ -430,6 +432,13 @@ template <typename NodeType, typename EdgeType>
 template <typename T>
 void Graph<NodeType, EdgeType>::reserve_one_more(std::vector<T>& v) {
     if (v.size() == v.capacity()) v.reserve(v.empty() ? 4 : 2 * v.size());
+}
+
+// Out of line, so that the lookups that throw stay small enough to be inlined where they are called.
+template <typename NodeType, typename EdgeType>
+template <typename NotFound>
+void Graph<NodeType, EdgeType>::throw_not_found(int id) {
+    throw NotFound(id);
 }
 
 // Out of to_weight, so that the check stays small enough to be inlined into the search loop.
