@@ -442,9 +442,18 @@ QueryCase make_query_case(long n) {
     return q;
 }
 
-const QueryCase& query_case(benchmark::State& state) {
+const QueryCase& query_case(long node_count) {
     static SizeCache<QueryCase> cache;
-    return cache.get(state.range(0), make_query_case);
+    return cache.get(node_count, make_query_case);
+}
+
+const QueryCase& query_case(benchmark::State& state) { return query_case(state.range(0)); }
+
+// A query's cost depends on where the graph and the floor's lists lie. Built before any case runs,
+// both come out of a heap that nothing has fragmented yet, whatever the filter or the order of the
+// cases; built later they would land wherever earlier cases had freed memory.
+void build_query_cases_first() {
+    for (long node_count = 1000; node_count <= 100000; node_count *= 10) query_case(node_count);
 }
 
 template <typename Query>
@@ -833,6 +842,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], build_child_flag) == 0) return build_child(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    build_query_cases_first();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
