@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graph_t.hpp"
+#include "splitmix64.hpp"
 
 namespace {
 
@@ -23,23 +24,6 @@ constexpr std::uint64_t base_seed = 0x6a09e667;
 constexpr int graph_count = 300;
 // Each copy case checks two graphs, and the copy is the larger one.
 constexpr int copy_count = 150;
-
-// splitmix64: the same stream from a seed with every standard library, unlike std distributions.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : state(seed) {}
-    int below(int bound) { return static_cast<int>(next() % static_cast<std::uint64_t>(bound)); }
-    bool one_in(int n) { return below(n) == 0; }
-
-private:
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    std::uint64_t state;
-};
 
 struct Load {
     double weight;
