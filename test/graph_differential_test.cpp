@@ -1,5 +1,6 @@
 // Graph checked against a plain edge-list model on seeded random multigraphs with self-loops and
-// parallel edges. A failure prints the seed and the graph's edge list, enough to rebuild the case.
+// parallel edges. A failure prints the seed and, for small graphs, the edge list, enough to rebuild the
+// case.
 #include <catch2/catch_test_macros.hpp>
 
 #include <algorithm>
@@ -25,16 +26,21 @@ constexpr int graph_count = 300;
 // Each copy case checks two graphs, and the copy is the larger one.
 constexpr int copy_count = 150;
 
+// The edge's id rides along, so that the weight function can log which edge it was handed.
 struct Load {
     double weight;
+    int edge;
 };
 using TestGraph = Graph<int, Load>;
 
 // Truncation toward zero comes first: -0.5 weighs 0, only -1 and below are negative.
-int model_weight(double w) {
-    if (std::isnan(w)) throw std::invalid_argument("not a number");
-    if (w <= -1.0) throw std::invalid_argument("negative");
-    if (w >= 2147483648.0) throw std::invalid_argument("beyond int");
+int model_weight(double w, int edge) {
+    const auto refuse = [edge](const char* why) {
+        throw std::invalid_argument("Weight of edge " + std::to_string(edge) + " is " + why);
+    };
+    if (std::isnan(w)) refuse("not a number");
+    if (w <= -1.0) refuse("negative");
+    if (w >= 2147483648.0) refuse("beyond int");
     return static_cast<int>(w);
 }
 
@@ -44,13 +50,25 @@ struct ModelEdge {
     double weight;
 };
 
-// Every query is a linear scan of the edge list, every search the textbook one.
+// Every query is a linear scan of the edge list. The search is plain Dijkstra over a binary heap; it
+// walks per-node out lists so that it keeps up on large graphs.
 struct Model {
     std::vector<int> node_data;
     std::vector<ModelEdge> edges;
+    std::vector<std::vector<int>> out;  // per node, its outgoing edges' ids in creation order
 
     int node_count() const { return static_cast<int>(node_data.size()); }
     bool has(int id) const { return 0 <= id && id < node_count(); }
+
+    void add_node(int payload) {
+        node_data.push_back(payload);
+        out.emplace_back();
+    }
+
+    void add_edge(int source, int dest, double weight) {
+        out[static_cast<std::size_t>(source)].push_back(static_cast<int>(edges.size()));
+        edges.push_back({source, dest, weight});
+    }
 
     std::vector<int> successors(int node) const {
         if (!has(node)) throw NodeNotFound(node);
@@ -85,35 +103,36 @@ struct Model {
         return out;
     }
 
-    // `weighings` counts the weight evaluations, which the container's weight function must match.
-    std::vector<int> shortest_path(int from, int to, long& weighings) const {
+    // Dijkstra over a heap of (distance << 32 | node) that keeps outdated entries: each one expands its
+    // node again when it pops. Appends to `weighed` the id of each edge whose weight it takes, in order.
+    std::vector<int> shortest_path(int from, int to, std::vector<int>& weighed) const {
         if (!has(from) || !has(to)) throw std::runtime_error("One or both nodes not found in the graph.");
-        const int unreached = std::numeric_limits<int>::max();
-        std::vector<int> dist(static_cast<std::size_t>(node_count()), unreached);
+        const std::int64_t unreached = std::numeric_limits<int>::max();
+        std::vector<std::int64_t> dist(static_cast<std::size_t>(node_count()), unreached);
         std::vector<int> prev(static_cast<std::size_t>(node_count()), -1);
-        dist[from] = 0;
-        using Entry = std::pair<int, int>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
-        queue.push({0, from});
+        dist[static_cast<std::size_t>(from)] = 0;
+        std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<std::uint64_t>> queue;
+        queue.push(static_cast<std::uint64_t>(from));
         while (!queue.empty()) {
-            const Entry top = queue.top();
+            const std::uint64_t top = queue.top();
             queue.pop();
-            if (top.second == to) break;
-            for (const ModelEdge& e : edges) {
-                if (e.source != top.second) continue;
-                ++weighings;
-                const long long sum = static_cast<long long>(top.first) + model_weight(e.weight);
-                const int candidate = sum >= unreached ? unreached : static_cast<int>(sum);
-                if (candidate < dist[e.dest]) {
-                    dist[e.dest] = candidate;
-                    prev[e.dest] = top.second;
-                    queue.push({candidate, e.dest});
+            const auto distance = static_cast<std::int64_t>(top >> 32);
+            const auto node = static_cast<int>(top & 0xffffffffu);
+            if (node == to) break;
+            for (const int id : out[static_cast<std::size_t>(node)]) {
+                const ModelEdge& e = edges[static_cast<std::size_t>(id)];
+                weighed.push_back(id);
+                const std::int64_t candidate = std::min(unreached, distance + model_weight(e.weight, id));
+                if (candidate < dist[static_cast<std::size_t>(e.dest)]) {
+                    dist[static_cast<std::size_t>(e.dest)] = candidate;
+                    prev[static_cast<std::size_t>(e.dest)] = node;
+                    queue.push(static_cast<std::uint64_t>(candidate) << 32 | static_cast<std::uint32_t>(e.dest));
                 }
             }
         }
-        if (dist[to] == unreached) throw std::runtime_error("No path found");
+        if (dist[static_cast<std::size_t>(to)] == unreached) throw std::runtime_error("No path found");
         std::vector<int> path{to};
-        while (path.back() != from) path.push_back(prev[path.back()]);
+        while (path.back() != from) path.push_back(prev[static_cast<std::size_t>(path.back())]);
         std::reverse(path.begin(), path.end());
         return path;
     }
@@ -132,19 +151,20 @@ private:
     }
 };
 
+// Both log the id of each edge they weigh.
 struct ByDouble {
-    long* calls;
+    std::vector<int>* weighed;
     double operator()(const Load& load) const {
-        ++*calls;
+        weighed->push_back(load.edge);
         return load.weight;
     }
 };
 
 // The container converts integral results on a path of its own; only used when no weight is NaN.
 struct ByInteger {
-    long* calls;
+    std::vector<int>* weighed;
     long long operator()(const Load& load) const {
-        ++*calls;
+        weighed->push_back(load.edge);
         return static_cast<long long>(load.weight);
     }
 };
@@ -179,8 +199,8 @@ Outcome outcome_of(Call call) {
         o.failure = "NodeNotFound " + std::to_string(e.id);
     } catch (const EdgeNotFound& e) {
         o.failure = "EdgeNotFound " + std::to_string(e.id);
-    } catch (const std::invalid_argument&) {
-        o.failure = "invalid_argument";
+    } catch (const std::invalid_argument& e) {
+        o.failure = std::string("invalid_argument: ") + e.what();
     } catch (const std::runtime_error& e) {
         // The failure must be a runtime_error itself, not a type derived from it.
         o.failure = std::string(typeid(e) == typeid(std::runtime_error) ? "runtime_error: " : "derived runtime_error: ") +
@@ -203,7 +223,7 @@ std::string describe(const Model& m) {
     return os.str();
 }
 
-enum class WeightMix { small, huge, invalid };
+enum class WeightMix { small, huge, invalid, ties, wide, mostly_huge, rarely_invalid };
 
 // Most graphs get small weights; some get sums that saturate int, some weights the container refuses.
 WeightMix weight_mix_for(std::uint64_t seed) {
@@ -214,15 +234,22 @@ WeightMix weight_mix_for(std::uint64_t seed) {
     }
 }
 
+// Twice 2^30 - 1 is INT_MAX - 1, the largest distance queued; three times 715827883 passes INT_MAX.
 double edge_weight(Rng& rng, WeightMix mix) {
     static const double huge[] = {2147483647.0, 2147483646.0, 1073741824.0, 1073741823.0, 715827883.0};
     static const double risky[] = {-1.0, -7.0, -0.5, std::numeric_limits<double>::quiet_NaN(), 2147483648.0,
                                    1e12};
     // A fraction checks truncation toward zero: 2.9 must weigh 2.
     const double small = rng.below(6) + (rng.one_in(4) ? 0.9 : 0.0);
+    const double tie = rng.below(3) + (rng.one_in(4) ? 0.9 : 0.0);
     switch (mix) {
     case WeightMix::huge: return rng.one_in(2) ? huge[rng.below(5)] : small;
     case WeightMix::invalid: return rng.one_in(5) ? risky[rng.below(6)] : small;
+    case WeightMix::ties: return tie;
+    case WeightMix::wide: return rng.below(1000);
+    case WeightMix::mostly_huge: return rng.one_in(4) ? tie : huge[rng.below(5)];
+    // Rare enough that a search on a large graph weighs thousands of edges before it meets one.
+    case WeightMix::rarely_invalid: return rng.one_in(10000) ? risky[rng.below(6)] : tie;
     case WeightMix::small: break;
     }
     return small;
@@ -236,23 +263,34 @@ struct Case {
 void add_random_node(Case& c, Rng& rng) {
     const int payload = rng.below(1000);
     REQUIRE(c.graph.add_node(payload) == c.model.node_count());
-    c.model.node_data.push_back(payload);
+    c.model.add_node(payload);
 }
 
-void add_random_edge(Case& c, Rng& rng, WeightMix mix) {
+// One in `twins` edges repeats the ends of an earlier one, one in `loops` of the others is a self-loop.
+// Its destination is never one that `closed` names, unless it is a self-loop.
+template <typename Closed>
+void add_random_edge(Case& c, Rng& rng, WeightMix mix, int twins, int loops, Closed closed) {
     const int n = c.model.node_count();
     int source = rng.below(n);
     int dest = rng.below(n);
-    if (!c.model.edges.empty() && rng.one_in(4)) {
+    if (!c.model.edges.empty() && rng.one_in(twins)) {
         const ModelEdge& twin = c.model.edges[static_cast<std::size_t>(rng.below(static_cast<int>(c.model.edges.size())))];
         source = twin.source;
         dest = twin.dest;
-    } else if (rng.one_in(8)) {
+    } else if (rng.one_in(loops)) {
         dest = source;
+    } else {
+        while (closed(dest)) dest = rng.below(n);
     }
     const double weight = edge_weight(rng, mix);
-    REQUIRE(c.graph.add_edge(Load{weight}, source, dest) == static_cast<int>(c.model.edges.size()));
-    c.model.edges.push_back({source, dest, weight});
+    const int id = static_cast<int>(c.model.edges.size());
+    const int added = c.graph.add_edge(Load{weight, id}, source, dest);
+    if (added != id) REQUIRE(added == id);  // one assertion per edge would dominate on large graphs
+    c.model.add_edge(source, dest, weight);
+}
+
+void add_random_edge(Case& c, Rng& rng, WeightMix mix) {
+    add_random_edge(c, rng, mix, 4, 8, [](int) { return false; });
 }
 
 Case random_case(Rng& rng, WeightMix mix) {
@@ -316,6 +354,29 @@ void check_all_paths(const TestGraph& g, const Model& m) {
     }
 }
 
+// Where two logs of weighed edges part, or "" where they agree; a log may run to a million entries.
+std::string log_difference(const std::vector<int>& graph, const std::vector<int>& model) {
+    const auto at = std::mismatch(graph.begin(), graph.end(), model.begin(), model.end());
+    if (at.first == graph.end() && at.second == model.end()) return "";
+    const auto next = [](const std::vector<int>& log, std::vector<int>::const_iterator it) {
+        return it == log.end() ? std::string("nothing") : "edge " + std::to_string(*it);
+    };
+    return "after " + std::to_string(at.first - graph.begin()) + " weighings the graph weighs " +
+           next(graph, at.first) + ", the model " + next(model, at.second);
+}
+
+// The search's path or failure and the edges it weighed, in order, against the model's.
+template <typename Weight>
+Outcome check_search(const TestGraph& g, const Model& m, int from, int to) {
+    CAPTURE(from, to);
+    std::vector<int> model_weighed;
+    const Outcome expected = outcome_of([&] { return one(m.shortest_path(from, to, model_weighed)); });
+    std::vector<int> weighed;
+    REQUIRE(outcome_of([&] { return one(g.shortest_path(from, to, Weight{&weighed})); }) == expected);
+    REQUIRE(log_difference(weighed, model_weighed) == "");
+    return expected;
+}
+
 void check_shortest_paths(const TestGraph& g, const Model& m) {
     INFO(describe(m));
     const bool has_nan =
@@ -323,16 +384,8 @@ void check_shortest_paths(const TestGraph& g, const Model& m) {
     const std::vector<int> ids = probe_ids(m);
     for (int from : ids) {
         for (int to : ids) {
-            CAPTURE(from, to);
-            long model_calls = 0;
-            const Outcome expected = outcome_of([&] { return one(m.shortest_path(from, to, model_calls)); });
-            long calls = 0;
-            REQUIRE(outcome_of([&] { return one(g.shortest_path(from, to, ByDouble{&calls})); }) == expected);
-            REQUIRE(calls == model_calls);
-            if (has_nan) continue;
-            calls = 0;
-            REQUIRE(outcome_of([&] { return one(g.shortest_path(from, to, ByInteger{&calls})); }) == expected);
-            REQUIRE(calls == model_calls);
+            check_search<ByDouble>(g, m, from, to);
+            if (!has_nan) check_search<ByInteger>(g, m, from, to);
         }
     }
 }
@@ -359,7 +412,7 @@ void try_edge_with_missing_end(Case& c, Rng& rng) {
     }
     CAPTURE(source, dest);
     const Outcome thrown = outcome_of([&] {
-        c.graph.add_edge(Load{1.0}, source, dest);
+        c.graph.add_edge(Load{1.0, -1}, source, dest);
         return std::vector<std::vector<int>>{};
     });
     REQUIRE(thrown.failure == "NodeNotFound " + std::to_string(c.model.has(source) ? dest : source));
@@ -392,7 +445,7 @@ TEST_CASE("all_paths lists the simple paths of a recursive depth-first search in
     });
 }
 
-TEST_CASE("shortest_path gives textbook Dijkstra's path, failure and number of weighings") {
+TEST_CASE("shortest_path gives plain Dijkstra's path or failure and weighs the same edges in the same order") {
     for_each_seed(graph_count, [](Rng& rng, WeightMix mix) {
         const Case c = random_case(rng, mix);
         check_shortest_paths(c.graph, c.model);
@@ -421,4 +474,54 @@ TEST_CASE("a copy and its source grow apart, each still matching its own model")
         check_structure(source.graph, source.model);
         check_structure(copy.graph, copy.model);
     });
+}
+
+TEST_CASE("on large multigraphs shortest_path gives plain Dijkstra's path or failure and weighs alike",
+          "[shortest_path]") {
+    struct Row {
+        const char* what;
+        int nodes;
+        int edges_per_node;
+        WeightMix mix;
+    };
+    // Sizes on both sides of the node count from which the radix queue serves.
+    const Row rows[] = {
+        {"weights 0 to 2, below the radix queue's size", 700, 6, WeightMix::ties},
+        {"weights 0 to 2", 2000, 8, WeightMix::ties},
+        {"weights 0 to 2, sparse", 20000, 4, WeightMix::ties},
+        {"weights 0 to 999", 5000, 6, WeightMix::wide},
+        {"weights mostly near INT_MAX", 3000, 6, WeightMix::mostly_huge},
+        {"a few refused weights", 10000, 5, WeightMix::rarely_invalid},
+    };
+    // Nodes that no other node leads to: the targets no search reaches.
+    const auto closed = [](int id) { return id % 89 == 3; };
+    int paths = 0, unreached = 0, refused = 0;
+    for (const Row& row : rows) {
+        const std::uint64_t seed = base_seed + static_cast<std::uint64_t>(row.nodes);
+        INFO(row.what << ", " << row.nodes << " nodes, seed " << seed);
+        Rng rng(seed);
+        Case c;
+        for (int i = 0; i < row.nodes; ++i) add_random_node(c, rng);
+        for (int i = row.nodes * row.edges_per_node; i > 0; --i) add_random_edge(c, rng, row.mix, 8, 16, closed);
+
+        const auto node_where = [&](bool want_closed) {
+            int id = rng.below(row.nodes);
+            while (closed(id) != want_closed) id = rng.below(row.nodes);
+            return id;
+        };
+        const int some = node_where(false);
+        const std::pair<int, int> searches[] = {{node_where(false), node_where(false)},
+                                                {node_where(false), node_where(false)},
+                                                {node_where(false), node_where(true)},
+                                                {some, some},
+                                                {node_where(true), node_where(false)}};
+        for (const auto& [from, to] : searches) {
+            const std::string failure = check_search<ByDouble>(c.graph, c.model, from, to).failure;
+            (failure.empty() ? paths : failure == "runtime_error: No path found" ? unreached : refused) += 1;
+        }
+    }
+    // Each kind of outcome came up.
+    CHECK(paths > 0);
+    CHECK(unreached > 0);
+    CHECK(refused > 0);
 }

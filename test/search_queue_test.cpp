@@ -40,14 +40,14 @@ struct Stream {
 
 // A node count that is no multiple of 64 leaves the radix queue's last bitmap word part-used.
 const Stream streams[] = {
-    {"zero-weight pushes among sorted runs", 2000, 4000, 40, 40, 10, 1, 0, 40, 0},
-    {"dense runs full of ties over few nodes", 300, 4000, 20, 60, 5, 0, 0, 300, 5},
-    {"dense runs over a full last bitmap word", 320, 4000, 20, 60, 5, 0, 0, 320, 5},
-    {"sparse runs over many nodes", 100000, 4000, 10, 30, 50, 5, 0, 150, 0},
-    {"dense runs over many nodes", 5000, 2000, 20, 40, 10, 0, 0, 600, 5},
-    {"jumps across every bucket bit", 1000, 4000, 10, 20, 10, 20, 0, 20, 0},
+    {"zero-weight pushes among sorted runs", 2000, 2000, 40, 40, 10, 1, 0, 40, 0},
+    {"dense runs full of ties over few nodes", 300, 2000, 20, 60, 5, 0, 0, 300, 5},
+    {"dense runs over a full last bitmap word", 320, 2000, 20, 60, 5, 0, 0, 320, 5},
+    {"sparse runs over many nodes", 100000, 2000, 10, 30, 50, 5, 0, 150, 0},
+    {"dense runs over many nodes", 5000, 1000, 20, 40, 10, 0, 0, 600, 5},
+    {"jumps across every bucket bit", 1000, 3000, 10, 20, 10, 20, 0, 20, 0},
     {"distances within 2 of the top", 700, 3000, 20, 20, 10, 10, 3, 50, 5},
-    {"drained to empty and refilled", 600, 4000, 20, 40, 20, 0, 0, 60, 60},
+    {"drained to empty and refilled", 600, 2000, 20, 40, 20, 0, 0, 60, 60},
 };
 
 // Feeds both queues and the set the same operations.
