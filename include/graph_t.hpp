@@ -144,7 +144,8 @@ private:
     std::vector<int> lightest_path(int from, int to, WeightFunction& f) const;
     template <typename Queue>
     void prefetch_upcoming(const Queue& queue, const std::vector<Reach>& reach) const noexcept;
-    void prefetch_out_list(int node) const noexcept;
+    template <typename T>
+    static void prefetch_lines(const std::vector<T>& list) noexcept;
     const Edge* edge_record(int edge_id) const noexcept;
     const Edge*& edge_slot(int edge_id);
     void swap(Graph& other) noexcept;
@@ -160,26 +161,42 @@ private:
 
 template <typename NodeType, typename EdgeType>
 Graph<NodeType, EdgeType>::Graph(const Graph& other)
-    : nodes(other.nodes),
-      adjacency(other.adjacency),
-      next_node_id(other.next_node_id),
-      next_edge_id(other.next_edge_id),
-      incidence(other.incidence) {
-    // The copied incidence still points at `other`'s successor lists; its payload pointers stay
-    // right, as the payloads are shared.
-    auto list = adjacency.begin();
-    for (Incidence& record : incidence) record.successors = &(list++)->second;
+    : nodes(other.nodes), next_node_id(other.next_node_id), next_edge_id(other.next_edge_id) {
+    // The lists and records of `other` lie scattered; copied by hand, each loop fetches them a few
+    // steps ahead. Payload pointers stay right, as the payloads are shared.
+    constexpr std::size_t ahead = 8;
+    const std::size_t node_count = other.incidence.size();
+    incidence.reserve(node_count);
+    auto source_list = other.adjacency.begin();
+    for (std::size_t i = 0; i < node_count; ++i, ++source_list) {
+        if (i + ahead < node_count) {
+            const Incidence& later = other.incidence[i + ahead];
+            prefetch_lines(later.out);
+            graph_detail::prefetch(later.in_sources.data());
+            graph_detail::prefetch(later.successors);
+        }
+        if (i + ahead / 2 < node_count) graph_detail::prefetch(other.incidence[i + ahead / 2].successors->data());
+        const Incidence& record = other.incidence[i];
+        std::vector<int>& successors = adjacency.emplace_hint(adjacency.end(), *source_list)->second;
+        incidence.push_back(Incidence{record.out, record.in_sources, &successors});
+    }
+
     // The edge table is rebuilt in id order from `other`'s index, which hands over each new
     // record's place for this graph's index on the way.
     edge_blocks.resize(other.edge_blocks.size());
     for (std::size_t block = 0; block < other.edge_blocks.size(); ++block) {
         if (!other.edge_blocks[block]) continue;
-        edge_blocks[block] = std::make_unique<EdgeBlock>();
+        const EdgeBlock& source_block = *other.edge_blocks[block];
+        EdgeBlock& new_block = *(edge_blocks[block] = std::make_unique<EdgeBlock>());
         for (std::size_t slot = 0; slot < edge_block_size; ++slot) {
-            const Edge* const edge = (*other.edge_blocks[block])[slot];
+            if (slot + 2 * ahead < edge_block_size) graph_detail::prefetch(source_block[slot + 2 * ahead]);
+            if (slot + ahead < edge_block_size && source_block[slot + ahead] != nullptr) {
+                graph_detail::prefetch(source_block[slot + ahead]->data.get());
+            }
+            const Edge* const edge = source_block[slot];
             if (edge == nullptr) continue;
             const auto id = static_cast<int>(block * edge_block_size + slot);
-            (*edge_blocks[block])[slot] = &edges.emplace_hint(edges.end(), id, *edge)->second;
+            new_block[slot] = &edges.emplace_hint(edges.end(), id, *edge)->second;
         }
     }
 }
@@ -371,9 +388,9 @@ std::vector<int> Graph<NodeType, EdgeType>::lightest_path(int from, int to, Weig
 template <typename NodeType, typename EdgeType>
 template <typename Queue>
 GRAPH_DETAIL_PREFETCHING void Graph<NodeType, EdgeType>::prefetch_upcoming(const Queue& queue, const std::vector<Reach>& reach) const noexcept {
-    if (const int node = queue.next(); node >= 0) prefetch_out_list(node);
+    if (const int node = queue.next(); node >= 0) prefetch_lines(incidence[node].out);
     if (const int node = queue.upcoming(16); node >= 0) graph_detail::prefetch(&incidence[node]);
-    if (const int node = queue.upcoming(8); node >= 0) prefetch_out_list(node);
+    if (const int node = queue.upcoming(8); node >= 0) prefetch_lines(incidence[node].out);
     if (const int node = queue.upcoming(4); node >= 0) {
         for (const OutEdge& e : incidence[node].out) {
             graph_detail::prefetch(e.data);
@@ -383,10 +400,10 @@ GRAPH_DETAIL_PREFETCHING void Graph<NodeType, EdgeType>::prefetch_upcoming(const
 }
 
 template <typename NodeType, typename EdgeType>
-GRAPH_DETAIL_PREFETCHING void Graph<NodeType, EdgeType>::prefetch_out_list(int node) const noexcept {
-    const std::vector<OutEdge>& out = incidence[node].out;
-    const char* const end = reinterpret_cast<const char*>(out.data() + out.size());
-    for (const char* line = reinterpret_cast<const char*>(out.data()); line < end; line += 64) {
+template <typename T>
+GRAPH_DETAIL_PREFETCHING void Graph<NodeType, EdgeType>::prefetch_lines(const std::vector<T>& list) noexcept {
+    const char* const end = reinterpret_cast<const char*>(list.data() + list.size());
+    for (const char* line = reinterpret_cast<const char*>(list.data()); line < end; line += 64) {
         graph_detail::prefetch(line);
     }
 }
