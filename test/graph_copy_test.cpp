@@ -9,6 +9,7 @@
 
 #include "fixtures.hpp"
 #include "graph_t.hpp"
+#include "graph_test_access.hpp"
 
 namespace {
 
@@ -131,14 +132,26 @@ TEST_CASE("either of a graph and its copy may end first") {
     CAPTURE(source_ends_first);
     auto source = std::make_unique<RouteGraph>(make_diamond<std::string, Route>().g);
     auto copy = std::make_unique<RouteGraph>(*source);
+    // shape also checks that the copy's records point into its own tables.
+    REQUIRE(GraphTestAccess::adjacency(*copy) == GraphTestAccess::adjacency(*source));
+    const std::string before = GraphTestAccess::shape(*source);
+    REQUIRE(GraphTestAccess::shape(*copy) == before);
     (source_ends_first ? source : copy).reset();
-    const RouteGraph& survivor = source_ends_first ? *copy : *source;
+    RouteGraph& survivor = source_ends_first ? *copy : *source;
 
     REQUIRE(*survivor.get_node_data(0) == "A");
     REQUIRE(survivor.get_edge_data(0)->get_string() == "msg-ab");
     REQUIRE(survivor.get_predecessors(3) == Ids{1, 2});
     // Reads every edge payload through the survivor's own records.
     REQUIRE(survivor.shortest_path(0, 3, [](const Route& r) { return r.get_length(); }) == Ids{0, 1, 3});
+    // Reads every list and record left, and then writes through those an insertion touches: one still
+    // in the graph that ended would be freed memory.
+    REQUIRE(GraphTestAccess::shape(survivor) == before);
+    REQUIRE(survivor.add_edge(route("msg-da", 1.0), 3, 0) == 4);
+    REQUIRE(survivor.add_node("E") == 4);
+    REQUIRE(survivor.get_successors(3) == Ids{0});
+    REQUIRE(survivor.get_predecessors(0) == Ids{3});
+    GraphTestAccess::check_indexes(survivor);
 }
 
 TEST_CASE("a moved-from graph is empty and starts its ids at 0 again") {

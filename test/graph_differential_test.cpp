@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "graph_t.hpp"
+#include "graph_test_access.hpp"
 #include "splitmix64.hpp"
 
 namespace {
@@ -311,6 +312,7 @@ std::vector<int> probe_ids(const Model& m) {
 
 void check_structure(const TestGraph& g, const Model& m) {
     INFO(describe(m));
+    GraphTestAccess::check_indexes(g);
     const std::vector<int> ids = probe_ids(m);
     for (int id : ids) {
         CAPTURE(id);

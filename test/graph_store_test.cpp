@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -16,6 +15,7 @@
 
 #include "fixtures.hpp"
 #include "graph_t.hpp"
+#include "graph_test_access.hpp"
 
 namespace {
 
@@ -70,42 +70,6 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-
-// The tests' way to the id counters, which no public operation can bring near int's maximum.
-struct GraphTestAccess {
-    template <typename G>
-    static void set_next_node_id(G& g, int id) {
-        g.next_node_id = id;
-    }
-    template <typename G>
-    static void set_next_edge_id(G& g, int id) {
-        g.next_edge_id = id;
-    }
-    template <typename G>
-    static int next_node_id(const G& g) {
-        return g.next_node_id;
-    }
-
-    // Everything an insertion may touch: counters, table sizes, and per node its successors,
-    // predecessors and the first edge to every node. Walks the node table rather than the counter,
-    // so that it still works after a test has moved the counter.
-    template <typename G>
-    static std::string shape(const G& g) {
-        std::ostringstream out;
-        out << "next ids " << g.next_node_id << ' ' << g.next_edge_id << "; table sizes " << g.nodes.size()
-            << ' ' << g.edges.size() << ' ' << g.adjacency.size() << ' ' << g.incidence.size();
-        for (const auto& node : g.nodes) {
-            const int id = node.first;
-            out << "\n" << id << ": successors";
-            for (int s : g.get_successors(id)) out << ' ' << s;
-            out << "; predecessors";
-            for (int p : g.get_predecessors(id)) out << ' ' << p;
-            out << "; first edge to";
-            for (const auto& other : g.nodes) out << ' ' << g.find_edge(id, other.first);
-        }
-        return out.str();
-    }
-};
 
 namespace {
 
