@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <queue>
 #include <sstream>
@@ -201,7 +202,8 @@ Outcome outcome_of(Call call) {
     } catch (const EdgeNotFound& e) {
         o.failure = "EdgeNotFound " + std::to_string(e.id);
     } catch (const std::invalid_argument& e) {
-        o.failure = std::string("invalid_argument: ") + e.what();
+        o.failure = std::string(typeid(e) == typeid(std::invalid_argument) ? "" : "derived ") + "invalid_argument: " +
+                    e.what();
     } catch (const std::runtime_error& e) {
         // The failure must be a runtime_error itself, not a type derived from it.
         o.failure = std::string(typeid(e) == typeid(std::runtime_error) ? "runtime_error: " : "derived runtime_error: ") +
@@ -250,7 +252,7 @@ double edge_weight(Rng& rng, WeightMix mix) {
     case WeightMix::wide: return rng.below(1000);
     case WeightMix::mostly_huge: return rng.one_in(4) ? tie : huge[rng.below(5)];
     // Rare enough that a search on a large graph weighs thousands of edges before it meets one.
-    case WeightMix::rarely_invalid: return rng.one_in(10000) ? risky[rng.below(6)] : tie;
+    case WeightMix::rarely_invalid: return rng.one_in(2000) ? risky[rng.below(6)] : tie;
     case WeightMix::small: break;
     }
     return small;
@@ -485,19 +487,21 @@ TEST_CASE("on large multigraphs shortest_path gives plain Dijkstra's path or fai
         int nodes;
         int edges_per_node;
         WeightMix mix;
+        int more_searches;  // between random nodes, beside the five of every graph
     };
     // Sizes on both sides of the node count from which the radix queue serves.
     const Row rows[] = {
-        {"weights 0 to 2, below the radix queue's size", 700, 6, WeightMix::ties},
-        {"weights 0 to 2", 2000, 8, WeightMix::ties},
-        {"weights 0 to 2, sparse", 20000, 4, WeightMix::ties},
-        {"weights 0 to 999", 5000, 6, WeightMix::wide},
-        {"weights mostly near INT_MAX", 3000, 6, WeightMix::mostly_huge},
-        {"a few refused weights", 10000, 5, WeightMix::rarely_invalid},
+        {"weights 0 to 2, below the radix queue's size", 700, 6, WeightMix::ties, 0},
+        {"weights 0 to 2", 2000, 8, WeightMix::ties, 0},
+        {"weights 0 to 2, sparse", 20000, 4, WeightMix::ties, 0},
+        {"weights 0 to 999", 5000, 6, WeightMix::wide, 0},
+        {"weights mostly near INT_MAX", 3000, 6, WeightMix::mostly_huge, 0},
+        // Each search ends at the first refused weight it meets: more of them meet more kinds.
+        {"a few refused weights", 10000, 5, WeightMix::rarely_invalid, 10},
     };
     // Nodes that no other node leads to: the targets no search reaches.
     const auto closed = [](int id) { return id % 89 == 3; };
-    int paths = 0, unreached = 0, refused = 0;
+    std::map<std::string, int> outcomes;  // how often each kind of result came up
     for (const Row& row : rows) {
         const std::uint64_t seed = base_seed + static_cast<std::uint64_t>(row.nodes);
         INFO(row.what << ", " << row.nodes << " nodes, seed " << seed);
@@ -512,18 +516,20 @@ TEST_CASE("on large multigraphs shortest_path gives plain Dijkstra's path or fai
             return id;
         };
         const int some = node_where(false);
-        const std::pair<int, int> searches[] = {{node_where(false), node_where(false)},
-                                                {node_where(false), node_where(false)},
-                                                {node_where(false), node_where(true)},
-                                                {some, some},
-                                                {node_where(true), node_where(false)}};
+        std::vector<std::pair<int, int>> searches{{node_where(false), node_where(false)},
+                                                  {node_where(false), node_where(false)},
+                                                  {node_where(false), node_where(true)},
+                                                  {some, some},
+                                                  {node_where(true), node_where(false)}};
+        for (int i = 0; i < row.more_searches; ++i) searches.emplace_back(node_where(false), node_where(false));
         for (const auto& [from, to] : searches) {
             const std::string failure = check_search<ByDouble>(c.graph, c.model, from, to).failure;
-            (failure.empty() ? paths : failure == "runtime_error: No path found" ? unreached : refused) += 1;
+            const std::size_t why = failure.rfind(" is ");
+            ++outcomes[failure.empty() ? "a path" : why == std::string::npos ? failure : failure.substr(why + 4)];
         }
     }
-    // Each kind of outcome came up.
-    CHECK(paths > 0);
-    CHECK(unreached > 0);
-    CHECK(refused > 0);
+    for (const char* kind : {"a path", "runtime_error: No path found", "not a number", "negative", "beyond int"}) {
+        CAPTURE(kind);
+        CHECK(outcomes[kind] > 0);
+    }
 }
