@@ -74,12 +74,13 @@ public:
     bool node_exist(int id) const noexcept;
 
     // The stored payload itself, shared: changes through the handle show in every later lookup, also
-    // through a const graph. Throws NodeNotFound / EdgeNotFound carrying the id.
+    // through a const graph. Throws NodeNotFound / EdgeNotFound carrying the id. get_edge_data takes
+    // constant time, get_node_data a lookup in the node table.
     std::shared_ptr<NodeType> get_node_data(int node_id) const;
     std::shared_ptr<EdgeType> get_edge_data(int edge_id) const;
 
-    // Destinations of the node's outgoing edges in edge creation order, one entry per edge.
-    // Throws NodeNotFound.
+    // Destinations of the node's outgoing edges in edge creation order, one entry per edge;
+    // O(out-degree). Throws NodeNotFound.
     std::vector<int> get_successors(int node_id) const;
 
     // Sources of the node's incoming edges in ascending edge id, one entry per edge; O(in-degree).
@@ -257,8 +258,8 @@ bool Graph<NodeType, EdgeType>::node_exist(int id) const noexcept {
 }
 
 template <typename NodeType, typename EdgeType>
-std::shared_ptr<NodeType> Graph<NodeType, EdgeType>::get_node_data(int node_id) const {
-    if (!node_exist(node_id)) throw NodeNotFound(node_id);
+inline std::shared_ptr<NodeType> Graph<NodeType, EdgeType>::get_node_data(int node_id) const {
+    if (!node_exist(node_id)) throw_not_found<NodeNotFound>(node_id);
     return nodes.find(node_id)->second.data;
 }
 
@@ -280,8 +281,8 @@ inline std::vector<int> Graph<NodeType, EdgeType>::get_successors(int node_id) c
 }
 
 template <typename NodeType, typename EdgeType>
-std::vector<int> Graph<NodeType, EdgeType>::get_predecessors(int node_id) const {
-    if (!node_exist(node_id)) throw NodeNotFound(node_id);
+inline std::vector<int> Graph<NodeType, EdgeType>::get_predecessors(int node_id) const {
+    if (!node_exist(node_id)) throw_not_found<NodeNotFound>(node_id);
     return incidence[node_id].in_sources;
 }
 
