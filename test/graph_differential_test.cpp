@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <ostream>
@@ -57,18 +58,18 @@ struct ModelEdge {
 struct Model {
     std::vector<int> node_data;
     std::vector<ModelEdge> edges;
-    std::vector<std::vector<int>> out;  // per node, its outgoing edges' ids in creation order
+    std::vector<std::vector<int>> out_edges;  // per node, its outgoing edges' ids in creation order
 
     int node_count() const { return static_cast<int>(node_data.size()); }
     bool has(int id) const { return 0 <= id && id < node_count(); }
 
     void add_node(int payload) {
         node_data.push_back(payload);
-        out.emplace_back();
+        out_edges.emplace_back();
     }
 
     void add_edge(int source, int dest, double weight) {
-        out[static_cast<std::size_t>(source)].push_back(static_cast<int>(edges.size()));
+        out_edges[static_cast<std::size_t>(source)].push_back(static_cast<int>(edges.size()));
         edges.push_back({source, dest, weight});
     }
 
@@ -121,7 +122,7 @@ struct Model {
             const auto distance = static_cast<std::int64_t>(top >> 32);
             const auto node = static_cast<int>(top & 0xffffffffu);
             if (node == to) break;
-            for (const int id : out[static_cast<std::size_t>(node)]) {
+            for (const int id : out_edges[static_cast<std::size_t>(node)]) {
                 const ModelEdge& e = edges[static_cast<std::size_t>(id)];
                 weighed.push_back(id);
                 const std::int64_t candidate = std::min(unreached, distance + model_weight(e.weight, id));
