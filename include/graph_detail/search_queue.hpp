@@ -41,12 +41,12 @@ private:
     std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<std::uint64_t>> heap;
 };
 
-// The same order for a search whose distances never decrease from one pop to the next (weights are
-// never negative): a monotone radix heap. All entries at the least distance D pop in node id order.
-// Those queued when D became the least are sorted into a run; those pushed at D later, over
-// zero-weight edges, wait in a small heap and are merged with the run as they pop. Entries above D
-// sit in buckets by the highest bit in which their distance differs from D, and a bucket is only
-// split again once everything below it has popped.
+// A monotone radix heap that pops in BinaryQueue's order for the searches it serves, where no push
+// goes below the distance of the last pop D (weights are never negative). Every entry at D is either
+// in the run, sorted by id when D became the least distance, or in `later`, pushed at D since over a
+// zero-weight edge; the smaller of their two heads is the smallest pair queued. Entries above D sit
+// in buckets by the highest bit in which their distance differs from D, and a bucket is split only
+// once everything below it has popped.
 class RadixQueue {
 public:
     // Node ids must be below `node_count`.
@@ -73,8 +73,7 @@ private:
     void refill();
     void sort_run();
     static int highest_bit(std::uint32_t x) noexcept;  // x > 0
-    static int lowest_bit(std::uint32_t x) noexcept;   // x > 0
-    static int lowest_bit64(std::uint64_t x) noexcept;  // x > 0
+    static int lowest_bit(std::uint64_t x) noexcept;   // x > 0
 
     std::uint32_t least = 0;  // the distance of the run, of `later` and of the last pop
     std::vector<int> run;     // nodes at `least`, ascending
@@ -163,7 +162,7 @@ inline void RadixQueue::sort_run() {
     run.clear();
     for (std::size_t word = 0; word < run_bits.size(); ++word) {
         for (std::uint64_t bits = run_bits[word]; bits != 0; bits &= bits - 1) {
-            run.push_back(static_cast<int>(word * 64) + lowest_bit64(bits));
+            run.push_back(static_cast<int>(word * 64) + lowest_bit(bits));
         }
         run_bits[word] = 0;
     }
@@ -179,20 +178,7 @@ inline int RadixQueue::highest_bit(std::uint32_t x) noexcept {
 #endif
 }
 
-inline int RadixQueue::lowest_bit(std::uint32_t x) noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-    return __builtin_ctz(x);
-#else
-    int bit = 0;
-    while (!(x & 1u)) {
-        x >>= 1;
-        ++bit;
-    }
-    return bit;
-#endif
-}
-
-inline int RadixQueue::lowest_bit64(std::uint64_t x) noexcept {
+inline int RadixQueue::lowest_bit(std::uint64_t x) noexcept {
 #if defined(__GNUC__) || defined(__clang__)
     return __builtin_ctzll(x);
 #else
