@@ -31,8 +31,8 @@ public:
     void push(int distance, int node);
     bool empty() const noexcept { return heap.empty(); }
     QueueEntry pop();
-    // The node that the next pop returns, and the one that comes `ahead` pops after it; -1 where
-    // unknown. On the small graphs that this queue serves, guessing would not pay.
+    // The hints of RadixQueue, always -1: on the small graphs that this queue serves, prefetching
+    // does not pay.
     static constexpr int next() noexcept { return -1; }
     static constexpr int upcoming(std::size_t /*ahead*/) noexcept { return -1; }
 
@@ -60,7 +60,8 @@ public:
         if (!later.empty() && (run_next == run.size() || later.top() < run[run_next])) return later.top();
         return run_next < run.size() ? run[run_next] : -1;
     }
-    // The node that comes `ahead` pops after the next one, as far as the run tells; -1 beyond it.
+    // A guess for prefetching: the run's node `ahead` places after its next one, or -1 past the
+    // run's end. Nodes waiting in `later` may pop in between.
     int upcoming(std::size_t ahead) const noexcept {
         const std::size_t at = run_next + ahead;
         return at < run.size() ? run[at] : -1;
