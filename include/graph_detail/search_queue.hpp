@@ -23,6 +23,15 @@ struct QueueEntry {
     int node;
 };
 
+// A pair packed into one integer orders like the pair, as both halves are non-negative.
+inline std::uint64_t pack(int distance, int node) noexcept {
+    return std::uint64_t{static_cast<std::uint32_t>(distance)} << 32 | static_cast<std::uint32_t>(node);
+}
+
+inline QueueEntry unpack(std::uint64_t packed) noexcept {
+    return {static_cast<int>(packed >> 32), static_cast<int>(packed & 0xffffffffu)};
+}
+
 // (distance, node id) entries, both non-negative, popped smallest pair first. This order is what
 // decides the search's ties, so the queues below must pop alike.
 class BinaryQueue {
@@ -37,7 +46,6 @@ public:
     static constexpr int upcoming(std::size_t /*ahead*/) noexcept { return -1; }
 
 private:
-    // A pair packed into one integer orders like the pair, as both halves are non-negative.
     std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<std::uint64_t>> heap;
 };
 
@@ -57,7 +65,7 @@ public:
     QueueEntry pop();
     // The node that the next pop returns, or -1 when that takes a refill.
     int next() const noexcept {
-        if (!later.empty() && (run_next == run.size() || later.top() < run[run_next])) return later.top();
+        if (later_first()) return later.top();
         return run_next < run.size() ? run[run_next] : -1;
     }
     // A guess for prefetching: the run's node `ahead` places after its next one, or -1 past the
@@ -69,8 +77,11 @@ public:
 
 private:
     static constexpr int bucket_count = 32;  // distances are below 2^31
-    using Packed = std::uint64_t;            // distance << 32 | node
 
+    // Whether the next pop comes from `later` rather than from the run.
+    bool later_first() const noexcept {
+        return !later.empty() && (run_next == run.size() || later.top() < run[run_next]);
+    }
     void refill();
     void sort_run();
     static int highest_bit(std::uint32_t x) noexcept;  // x > 0
@@ -81,7 +92,7 @@ private:
     std::size_t run_next = 0;
     std::priority_queue<int, std::vector<int>, std::greater<int>> later;
     // buckets[b]: entries above `least` whose distance first differs from it in bit b - 1.
-    std::array<std::vector<Packed>, bucket_count> buckets;
+    std::array<std::vector<std::uint64_t>, bucket_count> buckets;  // packed entries
     std::uint32_t nonempty_buckets = 0;  // bit b set while buckets[b] holds entries
     // One bit per node id, all clear between refills: a run with many nodes is sorted by setting
     // their bits and reading them back in order, which costs a sweep over the bits instead of a
@@ -96,13 +107,13 @@ inline BinaryQueue::BinaryQueue(std::size_t expected_size) {
 }
 
 inline void BinaryQueue::push(int distance, int node) {
-    heap.push(std::uint64_t{static_cast<std::uint32_t>(distance)} << 32 | static_cast<std::uint32_t>(node));
+    heap.push(pack(distance, node));
 }
 
 inline QueueEntry BinaryQueue::pop() {
     const std::uint64_t top = heap.top();
     heap.pop();
-    return {static_cast<int>(top >> 32), static_cast<int>(top & 0xffffffffu)};
+    return unpack(top);
 }
 
 inline RadixQueue::RadixQueue(std::size_t node_count) : run_bits((node_count + 63) / 64) {}
@@ -114,14 +125,14 @@ inline void RadixQueue::push(int distance, int node) {
         return;
     }
     const int b = highest_bit(d ^ least) + 1;
-    buckets[b].push_back(Packed{d} << 32 | static_cast<std::uint32_t>(node));
+    buckets[b].push_back(pack(distance, node));
     nonempty_buckets |= 1u << b;
 }
 
 inline QueueEntry RadixQueue::pop() {
     if (run_next == run.size() && later.empty()) refill();
     int node;
-    if (!later.empty() && (run_next == run.size() || later.top() < run[run_next])) {
+    if (later_first()) {
         node = later.top();
         later.pop();
     } else {
@@ -133,14 +144,15 @@ inline QueueEntry RadixQueue::pop() {
 // Moves the least distance up to the smallest one queued and makes the run of its nodes.
 inline void RadixQueue::refill() {
     const int b = lowest_bit(nonempty_buckets);
-    std::vector<Packed>& bucket = buckets[b];
-    least = static_cast<std::uint32_t>(*std::min_element(bucket.begin(), bucket.end()) >> 32);
+    std::vector<std::uint64_t>& bucket = buckets[b];
+    least = static_cast<std::uint32_t>(unpack(*std::min_element(bucket.begin(), bucket.end())).distance);
     run.clear();
     run_next = 0;
-    for (const Packed entry : bucket) {
-        const auto d = static_cast<std::uint32_t>(entry >> 32);
+    for (const std::uint64_t entry : bucket) {
+        const QueueEntry e = unpack(entry);
+        const auto d = static_cast<std::uint32_t>(e.distance);
         if (d == least) {
-            run.push_back(static_cast<int>(entry & 0xffffffffu));
+            run.push_back(e.node);
         } else {
             // Below b: d and least agree on every bit from b - 1 up.
             const int lower = highest_bit(d ^ least) + 1;
